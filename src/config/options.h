@@ -1,0 +1,50 @@
+// The command line: eight options, parsed once at the start of a run.
+//
+// Rules: one or two leading hyphens; "name=value" in one argument; a text
+// option without "=" takes the next argument whatever it is; a boolean never
+// takes the next argument; "--" ends the options and is dropped; a non-option
+// argument or a lone "-" ends them; the last value of a repeated option wins.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace config {
+
+/// The option values of one run.
+struct Options {
+  bool update = false;          ///< -update: rewrite golden files.
+  bool testGolden = false;      ///< -test-golden: compare with golden files.
+  std::string testFile;         ///< -t: catalogue path (default TestMessagesFile).
+  std::string wsPort = "65156"; ///< -ws: signer port.
+  bool useLocalhost = true;     ///< -localhost: loopback default when -ws is empty.
+  bool bgMode = false;          ///< -bg: launch and stop the signer.
+  std::string suffix;           ///< -suffix: log file name suffix.
+  std::string testConfigFlag;   ///< -test-config: global test configuration path.
+};
+
+/// What parsing decided.
+struct ParseOutcome {
+  enum class Action { kRun, kExit };
+  Action action = Action::kRun;
+  Options options;       ///< Valid when action is kRun.
+  int exitStatus = 0;    ///< With kExit: 0 for help, 2 for an error.
+  std::string errorText; ///< With kExit: what goes to the error output (message and usage text).
+};
+
+/// Parses `args` (the arguments after the program path). `programPath` is
+/// the first word of the command line, named in the usage text. Never exits.
+ParseOutcome parseOptions(const std::string& programPath, const std::vector<std::string>& args);
+
+/// The usage text, byte for byte, for `programPath`.
+std::string usageText(const std::string& programPath);
+
+/// Parses the process's command line; on help or an option error writes the
+/// outcome's text to the error output and ends the process with its status.
+Options parseCommandLineOrExit(int argc, char** argv);
+
+/// Settles ServerURL from -ws and -localhost and prints the selection line
+/// ("Usando porta WebSocket customizada: %s" or "Usando localhost ao invés do domínio").
+void selectAddress(const Options& options);
+
+}  // namespace config

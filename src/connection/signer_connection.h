@@ -1,0 +1,91 @@
+// The signer connection: one WebSocket connection over TLS to the signer.
+//
+// Opening: TCP, TLS (the peer's certificate verified against the system's
+// trust store and SSL_CERT_FILE / SSL_CERT_DIR, matched against the address's
+// IP or host name, SNI sent for names), then the WebSocket opening handshake
+// with origin "http://localhost/", no subprotocol, no extra fields. Opening
+// is bounded by TestTimeout seconds so a silent peer cannot hang a run.
+//
+// Messages: each send is one text message in one final frame; each read takes
+// one whole data message (text or binary, fragments joined, no size limit);
+// pings are answered with pongs carrying the same payload; a close frame ends
+// the stream. Any transport failure, a passed deadline or the end of the
+// stream closes the connection and marks it lost; reopen() starts afresh.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+
+namespace connection {
+
+using Clock = std::chrono::steady_clock;
+
+/// Host, port and path of a signer address.
+struct Address {
+  std::string host;  ///< Name or IP literal (IPv6 without brackets).
+  std::string port;  ///< Decimal port text.
+  std::string path;  ///< Request target, at least "/".
+};
+
+/// Parses a wss:// address; the error text describes the fault and names the address.
+common::Result<Address> parseAddress(const std::string& url);
+
+/// What the request exchange needs of the signer connection. Tests replace it
+/// where a real fault is hard to cause.
+class MessageChannel {
+ public:
+  virtual ~MessageChannel() = default;
+  /// The address the connection was opened with.
+  virtual const std::string& url() const = 0;
+  /// True after a failure closed the connection (until reopen() succeeds).
+  virtual bool lost() const = 0;
+  /// Opens the connection anew with the same settings.
+  virtual common::Status reopen() = 0;
+  /// Deadline for the next sends (absolute). Fails when the connection is lost.
+  virtual common::Status setWriteDeadline(Clock::time_point deadline) = 0;
+  /// Sends `payload` as one text message in a single final frame.
+  virtual common::Status sendText(std::string_view payload) = 0;
+  /// Deadline for the next reads (absolute). Fails when the connection is lost.
+  virtual common::Status setReadDeadline(Clock::time_point deadline) = 0;
+  /// Appends the payload of the next data message to `out`. kTimeout when the
+  /// read deadline passed; kConnection when the stream ended or failed.
+  virtual common::Status readMessage(std::string& out) = 0;
+};
+
+/// The real connection.
+class SignerConnection : public MessageChannel {
+ public:
+  /// Parses `url` and opens the connection. Errors: an address that does not
+  /// parse (the parser's text alone), or the connection failure's description,
+  /// naming the address and the cause.
+  static common::Result<std::unique_ptr<SignerConnection>> open(const std::string& url);
+  ~SignerConnection() override;
+
+  const std::string& url() const override;
+  bool lost() const override;
+  common::Status reopen() override;
+  common::Status setWriteDeadline(Clock::time_point deadline) override;
+  common::Status sendText(std::string_view payload) override;
+  common::Status setReadDeadline(Clock::time_point deadline) override;
+  common::Status readMessage(std::string& out) override;
+
+  /// Sends a close frame with status 1000 and closes the transport at once,
+  /// without waiting for the reply. Failures are ignored.
+  void close();
+
+  struct Impl;
+
+ private:
+  explicit SignerConnection(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+/// Opens a connection to `url` and closes it at once with status 1000 (the
+/// readiness probe). Bounded by `limit`. Ok when the opening succeeded.
+common::Status probe(const std::string& url, std::chrono::seconds limit);
+
+}  // namespace connection

@@ -1,0 +1,63 @@
+// A pull reader over one complete in-memory JSON document, for decoding
+// records (the test catalogue, the global test configuration) field by field
+// with exact control over types, key order and raw text.
+//
+// Usage: construct, call validate() once; if it is ok, walk the document with
+// the other members, which then cannot fail. Strings follow the decoding rules
+// of reader.h. The document must outlive the cursor.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+
+namespace json {
+
+class DocumentCursor {
+ public:
+  /// The kind of the next value.
+  enum class Token { kNull, kTrue, kFalse, kNumber, kString, kArray, kObject };
+
+  explicit DocumentCursor(std::string_view document);
+
+  /// Ok when the document is exactly one well-formed JSON value with optional
+  /// white space around it (a byte-order mark is a syntax error); otherwise a
+  /// description of the first error found.
+  common::Status validate() const;
+
+  /// The kind of the next value, skipping white space. REQUIRES: validated.
+  Token peek();
+  /// Consumes null, true or false.
+  void skipLiteral();
+  /// Consumes a string and returns it decoded.
+  std::string readString();
+  /// Consumes any value and returns its exact raw text, from its first byte to
+  /// its last, white space around it excluded.
+  std::string_view skipValue();
+
+  /// Consumes '{'. Then call nextMember until it returns false.
+  void enterObject();
+  /// Reads the next member's decoded key and the ':' after it, leaving the
+  /// cursor at its value; false (and the '}' consumed) at the end of the object.
+  bool nextMember(std::string& key);
+
+  /// Consumes '['. Then call nextElement until it returns false.
+  void enterArray();
+  /// True when another element follows (the cursor stands at it); false (and
+  /// the ']' consumed) at the end of the array.
+  bool nextElement();
+
+ private:
+  void skipWhiteSpace();
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  bool first_ = true;  // no element/member read yet in the innermost container
+};
+
+/// True when a JSON key names a record field: equal exactly, or equal under
+/// simple case folding (ASCII letters, U+017F as 's', U+212A as 'k').
+/// REQUIRES: `field` is ASCII.
+bool keyMatchesField(std::string_view key, std::string_view field);
+
+}  // namespace json

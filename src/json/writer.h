@@ -1,0 +1,31 @@
+// The three byte-exact forms in which JSON values leave the harness.
+#pragma once
+
+#include <string>
+
+#include "json/value.h"
+
+namespace json {
+
+/// Request wire form: compact JSON, keys in byte order, no white space, no
+/// final line break; <, > and & as \u003c, \u003e, \u0026; U+2028/U+2029
+/// escaped; doubles in shortest round-trip digits, plain for 0 and magnitudes
+/// in [1e-6, 1e21), else exponent form (1e-7, 1e+21). Absent object: null.
+void appendWireForm(std::string& out, const MaybeObject& object);
+
+/// Golden form: two-space indented JSON as recorded in golden files, keys in
+/// byte order, numbers as their received text, <, > and & unescaped, ending
+/// with exactly one line feed. An absent object is "null\n"; an empty one "{}\n".
+void appendGoldenForm(std::string& out, const MaybeObject& object);
+
+/// Detailed-log rendering: map[k:v k2:v2], [a b], strings raw, <nil> for null,
+/// number text as received, doubles shortest with exponent form outside
+/// [1e-4, 1e6) (1e+06, 1e-05). An absent object renders as map[].
+void appendRendering(std::string& out, const Value& value);
+void appendRendering(std::string& out, const MaybeObject& object);
+
+/// Number forms of doubles used above, exposed for tests and other writers.
+void appendWireNumber(std::string& out, double value);
+void appendRenderedNumber(std::string& out, double value);
+
+}  // namespace json

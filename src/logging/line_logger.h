@@ -1,0 +1,56 @@
+// Line loggers: every line is the local date-time prefix "YYYY/MM/DD hh:mm:ss ",
+// the text, and a line feed added only when the text does not end with one,
+// written with a single write so that lines never interleave.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/byte_sink.h"
+
+namespace logging {
+
+using LineSink = common::ByteSink;
+
+/// Appends the local date-time prefix ("2026/12/15 22:45:04 ") to `out`.
+void appendTimestampPrefix(std::string& out);
+
+/// A line logger over a primary sink and an optional echo sink (the console
+/// for the synthetic log). The echo gets a line only when the primary write
+/// succeeded. Write failures are not reported.
+class LineLogger {
+ public:
+  explicit LineLogger(LineSink& primary, LineSink* echo = nullptr)
+      : primary_(primary), echo_(echo) {}
+
+  /// Logs one line.
+  void log(std::string_view text);
+
+  /// Logs one line built in place: `fill` appends the text to the line after
+  /// the prefix. Use for lines that may be tens of megabytes long.
+  template <typename Fill>
+  void logWith(Fill&& fill) {
+    std::string line;
+    appendTimestampPrefix(line);
+    fill(line);
+    finishAndWrite(line);
+  }
+
+ private:
+  void finishAndWrite(std::string& line);
+  LineSink& primary_;
+  LineSink* echo_;
+};
+
+/// The process's standard output and error output as sinks.
+LineSink& standardOutput();
+LineSink& standardError();
+
+/// The process-wide standard logger on the error output.
+LineLogger& errorLogger();
+
+/// Writes `text` and a line feed to the standard output in one write (console
+/// progress lines, without prefix).
+void printLine(std::string_view text);
+
+}  // namespace logging

@@ -1,0 +1,61 @@
+// The file system as the harness uses it. Permission bits apply before the
+// process's file-creation mask, where the platform has them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+#include "common/byte_sink.h"
+
+namespace platform {
+
+/// An open file, written with one write per call; closed on destruction.
+class OutputFile : public common::ByteSink {
+ public:
+  /// Creates `path` or empties it, opened for reading and writing with `mode`.
+  /// The error names the path and the cause.
+  static common::Result<std::unique_ptr<OutputFile>> create(const std::string& path, unsigned mode);
+  ~OutputFile() override;
+  bool write(std::string_view bytes) override;
+  /// Closes now; failures are ignored.
+  void close();
+  /// The platform handle (a file descriptor on POSIX, a HANDLE on Windows).
+  std::intptr_t handle() const { return handle_; }
+
+ private:
+  explicit OutputFile(std::intptr_t handle) : handle_(handle) {}
+  std::intptr_t handle_ = -1;
+};
+
+/// Creates one directory level with `mode`. An existing directory is ok.
+common::Status createDirectory(const std::string& path, unsigned mode);
+/// Creates `path` and every missing parent with `mode`. An existing directory is ok.
+common::Status createDirectories(const std::string& path, unsigned mode);
+
+/// Creates or truncates `path` with `mode` and writes `bytes` whole.
+common::Status writeFile(const std::string& path, std::string_view bytes, unsigned mode);
+
+/// Replaces `path` atomically with `bytes`: writes a temporary file in the same
+/// directory, then renames it over `path`. On failure `path` is unchanged and
+/// no temporary file is left. The error says whether creating or writing failed.
+struct ReplaceError {
+  enum class Stage { kCreate, kWrite } stage;
+  std::string message;
+};
+std::unique_ptr<ReplaceError> replaceFileAtomically(const std::string& path, std::string_view bytes, unsigned mode);
+
+/// Reads the whole file. The error names the path and the cause; kind
+/// kNotFound when the file or a directory on its path is missing.
+common::Result<std::string> readFile(const std::string& path);
+
+/// kNotFound when `path` or a directory on it is missing, ok when it exists,
+/// kGeneral for any other failure of the check.
+common::Status checkExists(const std::string& path);
+
+/// `path` made absolute against the current working directory and cleaned.
+common::Result<std::string> absolutePath(const std::string& path);
+
+}  // namespace platform
