@@ -1,0 +1,11 @@
+// The run driver: one test run from the command line to the exit status.
+#pragma once
+
+namespace driver {
+
+/// Runs the harness with the process's command line and returns the exit
+/// status (0: all tests passed; 1: a test failed). Help, option errors and
+/// fatal errors end the process on their own.
+int run(int argc, char** argv);
+
+}  // namespace driver
