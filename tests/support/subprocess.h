@@ -1,0 +1,33 @@
+// Running a program as a subprocess in tests and collecting what it did.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct ProcessOutcome {
+  int exitStatus = -1;  ///< Exit status; 128 + signal number when killed by a signal.
+  std::string out;      ///< Everything written to standard output.
+  std::string err;      ///< Everything written to standard error.
+};
+
+struct RunOptions {
+  std::string workingDirectory;              ///< Empty: the test's own.
+  std::vector<std::string> extraEnvironment; ///< "NAME=value" entries added to (or replacing in) ours.
+  int timeoutSeconds = 120;                  ///< Killed after this; the test then fails.
+};
+
+/// Runs `program` with `args` (argv[0] is `program` itself), standard input
+/// from the null device, and waits for it.
+ProcessOutcome runProcess(const std::string& program, const std::vector<std::string>& args,
+                          const RunOptions& options = {});
+
+/// The lines of `text` (split at line feeds, the last empty piece dropped).
+std::vector<std::string> splitLines(const std::string& text);
+
+/// The lines of `text` with the "YYYY/MM/DD hh:mm:ss " prefix checked and
+/// removed; a line without a valid prefix is kept whole, marked "!NOPREFIX!".
+std::vector<std::string> stripTimestamps(const std::string& text);
+
+}  // namespace testsupport
