@@ -1,0 +1,23 @@
+// Saving the signatures a response carries as signed output files.
+#pragma once
+
+#include <string>
+
+#include "json/value.h"
+#include "logging/line_logger.h"
+
+namespace requests {
+
+/// List extension: ".xml" for "signxml" and "signxmldsig", ".p7s" otherwise.
+std::string getSignedFileExtension(const std::string& command);
+
+/// Saves every text element of `listOfSignatures` and, for the command "sign",
+/// a non-empty `signature` (base64-decoded for the types "pdf" and "xml") into
+/// `outputDir` (SignedFilesDir when empty), logging each file saved or failed
+/// to `detailedLogger`. Never fails; never touches other logs.
+void saveSignedFiles(const json::MaybeObject& response, const std::string& command,
+                     const std::string& reqType, const std::string& messageID,
+                     const std::string& fileName, const std::string& outputDir,
+                     logging::LineLogger& detailedLogger);
+
+}  // namespace requests
