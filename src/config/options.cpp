@@ -1,0 +1,157 @@
+#include "config/options.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "config/quoted_text.h"
+#include "config/settings.h"
+#include "logging/line_logger.h"
+
+namespace config {
+namespace {
+
+/// One option of the command line: a boolean (`flag` set) or a text (`text` set).
+struct OptionSpec {
+  std::string_view name;
+  std::string_view help;
+  bool Options::*flag = nullptr;
+  std::string Options::*text = nullptr;
+};
+
+/// Every option, in byte order of the names (the order of the usage text).
+constexpr OptionSpec kOptionSpecs[] = {
+    {"bg", "Start Divoverod Tarvel in background mode before running tests", &Options::bgMode, nullptr},
+    {"localhost", "Use localhost (127.0.0.1) instead of domain", &Options::useLocalhost, nullptr},
+    {"suffix", "Suffix for log files (useful for parallel execution)", nullptr, &Options::suffix},
+    {"t", "File with test messages", nullptr, &Options::testFile},
+    {"test-config", "Path to test-config.json for the background process", nullptr, &Options::testConfigFlag},
+    {"test-golden", "Test against golden files", &Options::testGolden, nullptr},
+    {"update", "Update golden files", &Options::update, nullptr},
+    {"ws", "WebSocket port (e.g., 44444)", nullptr, &Options::wsPort},
+};
+
+const OptionSpec* findOption(std::string_view name) {
+  const auto found = std::find_if(std::begin(kOptionSpecs), std::end(kOptionSpecs),
+                                  [&](const OptionSpec& spec) { return spec.name == name; });
+  return found == std::end(kOptionSpecs) ? nullptr : found;
+}
+
+Options defaultOptions() {
+  Options options;
+  options.testFile = TestMessagesFile;
+  return options;
+}
+
+std::optional<bool> parseBoolean(std::string_view value) {
+  for (std::string_view yes : {"1", "t", "T", "TRUE", "true", "True"}) {
+    if (value == yes) return true;
+  }
+  for (std::string_view no : {"0", "f", "F", "FALSE", "false", "False"}) {
+    if (value == no) return false;
+  }
+  return std::nullopt;
+}
+
+ParseOutcome exitWith(int status, std::string errorText) {
+  ParseOutcome outcome;
+  outcome.action = ParseOutcome::Action::kExit;
+  outcome.exitStatus = status;
+  outcome.errorText = std::move(errorText);
+  return outcome;
+}
+
+ParseOutcome optionError(const std::string& programPath, std::string message) {
+  message += '\n';
+  message += usageText(programPath);
+  return exitWith(2, std::move(message));
+}
+
+}  // namespace
+
+std::string usageText(const std::string& programPath) {
+  const Options defaults = defaultOptions();
+  std::string usage = "Usage of " + programPath + ":\n";
+  for (const OptionSpec& spec : kOptionSpecs) {
+    usage += "  -";
+    usage += spec.name;
+    if (spec.text != nullptr) usage += " string";
+    usage += "\n    \t";
+    usage += spec.help;
+    if (spec.flag != nullptr && defaults.*spec.flag) usage += " (default true)";
+    if (spec.text != nullptr && !(defaults.*spec.text).empty()) {
+      usage += " (default " + quotedText(defaults.*spec.text) + ")";
+    }
+    usage += '\n';
+  }
+  return usage;
+}
+
+ParseOutcome parseOptions(const std::string& programPath, const std::vector<std::string>& args) {
+  ParseOutcome outcome;
+  outcome.options = defaultOptions();
+  Options& options = outcome.options;
+  std::size_t next = 0;
+  while (next < args.size()) {
+    const std::string& arg = args[next];
+    // A lone "-" or a non-option ends the options; so does "--", which is
+    // dropped. Nothing after the end is read, so both simply stop here.
+    if (arg.size() < 2 || arg[0] != '-') break;
+    const std::size_t hyphens = arg[1] == '-' ? 2 : 1;
+    if (arg.size() == hyphens) break;
+    ++next;
+
+    std::string_view name = std::string_view(arg).substr(hyphens);
+    if (name.empty() || name[0] == '-' || name[0] == '=') {
+      return optionError(programPath, "bad flag syntax: " + arg);
+    }
+    std::optional<std::string_view> value;
+    if (const std::size_t equals = name.find('='); equals != std::string_view::npos) {
+      value = name.substr(equals + 1);
+      name = name.substr(0, equals);
+    }
+
+    const OptionSpec* spec = findOption(name);
+    if (spec == nullptr) {
+      if (name == "help" || name == "h") return exitWith(0, usageText(programPath));
+      return optionError(programPath, "flag provided but not defined: -" + std::string(name));
+    }
+    if (spec->flag != nullptr) {
+      if (!value) {
+        options.*spec->flag = true;
+        continue;
+      }
+      const std::optional<bool> parsed = parseBoolean(*value);
+      if (!parsed) {
+        return optionError(programPath, "invalid boolean value " + quotedText(*value) + " for -" +
+                                            std::string(name) + ": parse error");
+      }
+      options.*spec->flag = *parsed;
+    } else {
+      if (!value) {
+        if (next == args.size()) {
+          return optionError(programPath, "flag needs an argument: -" + std::string(name));
+        }
+        value = args[next++];
+      }
+      options.*spec->text = std::string(*value);
+    }
+  }
+  return outcome;
+}
+
+Options parseCommandLineOrExit(int argc, char** argv) {
+  const std::string programPath = argc > 0 && argv[0] != nullptr ? argv[0] : "";
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  ParseOutcome outcome = parseOptions(programPath, args);
+  if (outcome.action == ParseOutcome::Action::kExit) {
+    logging::standardError().write(outcome.errorText);
+    std::exit(outcome.exitStatus);
+  }
+  return std::move(outcome.options);
+}
+
+}  // namespace config

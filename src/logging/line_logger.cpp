@@ -1,0 +1,34 @@
+#include "logging/line_logger.h"
+
+#include <ctime>
+
+namespace logging {
+
+void appendTimestampPrefix(std::string& out) {
+  const std::time_t now = std::time(nullptr);
+  // The program is single-threaded, so localtime's shared buffer is safe.
+  const std::tm* local = std::localtime(&now);
+  char prefix[32];
+  const std::size_t length =
+      local != nullptr ? std::strftime(prefix, sizeof prefix, "%Y/%m/%d %H:%M:%S ", local) : 0;
+  if (length == 0) {
+    out += "0000/00/00 00:00:00 ";
+    return;
+  }
+  out.append(prefix, length);
+}
+
+void LineLogger::log(std::string_view text) {
+  std::string line;
+  line.reserve(32 + text.size());
+  appendTimestampPrefix(line);
+  line.append(text);
+  finishAndWrite(line);
+}
+
+void LineLogger::finishAndWrite(std::string& line) {
+  if (line.back() != '\n') line.push_back('\n');  // never empty: the prefix is there
+  if (primary_.write(line) && echo_ != nullptr) echo_->write(line);
+}
+
+}  // namespace logging

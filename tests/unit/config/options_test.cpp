@@ -1,0 +1,234 @@
+#include "config/options.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "config/settings.h"
+
+namespace config {
+
+void PrintTo(const Options& o, std::ostream* os) {
+  *os << "{update=" << o.update << " testGolden=" << o.testGolden << " testFile=\"" << o.testFile
+      << "\" wsPort=\"" << o.wsPort << "\" useLocalhost=" << o.useLocalhost << " bgMode=" << o.bgMode
+      << " suffix=\"" << o.suffix << "\" testConfigFlag=\"" << o.testConfigFlag << "\"}";
+}
+
+namespace {
+
+auto fields(const Options& o) {
+  return std::tie(o.update, o.testGolden, o.testFile, o.wsPort, o.useLocalhost, o.bgMode, o.suffix,
+                  o.testConfigFlag);
+}
+
+MATCHER_P(HasValues, expected, "") { return fields(arg) == fields(expected); }
+
+const char kProgram[] = "./testar";
+
+const std::string kUsage =
+    "Usage of ./testar:\n"
+    "  -bg\n"
+    "    \tStart Divoverod Tarvel in background mode before running tests\n"
+    "  -localhost\n"
+    "    \tUse localhost (127.0.0.1) instead of domain (default true)\n"
+    "  -suffix string\n"
+    "    \tSuffix for log files (useful for parallel execution)\n"
+    "  -t string\n"
+    "    \tFile with test messages (default \"arquivos-de-teste/nao-interativas.json\")\n"
+    "  -test-config string\n"
+    "    \tPath to test-config.json for the background process\n"
+    "  -test-golden\n"
+    "    \tTest against golden files\n"
+    "  -update\n"
+    "    \tUpdate golden files\n"
+    "  -ws string\n"
+    "    \tWebSocket port (e.g., 44444) (default \"65156\")\n";
+
+std::string describe(const std::vector<std::string>& args) {
+  std::string text = "args:";
+  for (const auto& a : args) text += " [" + a + "]";
+  return text;
+}
+
+TEST(UsageTextTest, ListsEveryOptionInNameOrderWithHelpAndDefaults) {
+  EXPECT_EQ(usageText(kProgram), kUsage);
+}
+
+TEST(UsageTextTest, NamesTheProgramPathAsGiven) {
+  const std::string usage = usageText("/opt/my tools/testar");
+  EXPECT_EQ(usage.substr(0, usage.find('\n') + 1), "Usage of /opt/my tools/testar:\n");
+  EXPECT_EQ(usage.substr(usage.find('\n')), kUsage.substr(kUsage.find('\n')));
+}
+
+// Arguments that parse: the values are the defaults with `change` applied.
+struct AcceptedCase {
+  std::vector<std::string> args;
+  std::function<void(Options&)> change;
+};
+
+TEST(ParseOptionsTest, Accepted) {
+  const std::vector<AcceptedCase> cases = {
+      {{}, [](Options&) {}},
+      // Every option in its plain form.
+      {{"-update"}, [](Options& o) { o.update = true; }},
+      {{"-test-golden"}, [](Options& o) { o.testGolden = true; }},
+      {{"-t", "list.json"}, [](Options& o) { o.testFile = "list.json"; }},
+      {{"-ws", "44444"}, [](Options& o) { o.wsPort = "44444"; }},
+      {{"-localhost=false"}, [](Options& o) { o.useLocalhost = false; }},
+      {{"-bg"}, [](Options& o) { o.bgMode = true; }},
+      {{"-suffix", "A"}, [](Options& o) { o.suffix = "A"; }},
+      {{"-test-config", "cfg.json"}, [](Options& o) { o.testConfigFlag = "cfg.json"; }},
+      // One or two hyphens; values after "=".
+      {{"--update", "--ws=1"}, [](Options& o) { o.update = true; o.wsPort = "1"; }},
+      {{"-t=list.json"}, [](Options& o) { o.testFile = "list.json"; }},
+      {{"-t=a=b"}, [](Options& o) { o.testFile = "a=b"; }},
+      {{"-t="}, [](Options& o) { o.testFile = ""; }},
+      {{"-ws="}, [](Options& o) { o.wsPort = ""; }},
+      {{"-ws", ""}, [](Options& o) { o.wsPort = ""; }},
+      {{"-suffix", " a b "}, [](Options& o) { o.suffix = " a b "; }},
+      // A text option takes the next argument whatever it is.
+      {{"-t", "-x"}, [](Options& o) { o.testFile = "-x"; }},
+      {{"-t", "--"}, [](Options& o) { o.testFile = "--"; }},
+      {{"-ws", "-bg"}, [](Options& o) { o.wsPort = "-bg"; }},
+      {{"-suffix", "-help"}, [](Options& o) { o.suffix = "-help"; }},
+      // A boolean never takes the next argument: "false" ends the options.
+      {{"-localhost", "false", "-bg"}, [](Options&) {}},
+      {{"-bg", "false", "-x"}, [](Options& o) { o.bgMode = true; }},
+      // The ends of the options; nothing after them is read, errors included.
+      {{"-bg", "--", "-update"}, [](Options& o) { o.bgMode = true; }},
+      {{"--", "-x"}, [](Options&) {}},
+      {{"-bg", "-", "-update"}, [](Options& o) { o.bgMode = true; }},
+      {{"list.json", "-update"}, [](Options&) {}},
+      {{"-update", "file", "-t"}, [](Options& o) { o.update = true; }},
+      // The last value counts.
+      {{"-ws", "1", "-ws=2"}, [](Options& o) { o.wsPort = "2"; }},
+      {{"-localhost=false", "-localhost"}, [](Options&) {}},
+      {{"-bg", "-bg=false"}, [](Options&) {}},
+      {{"-t", "a", "-t", "b", "-t=c"}, [](Options& o) { o.testFile = "c"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(describe(c.args));
+    Options expected;
+    expected.testFile = TestMessagesFile;
+    c.change(expected);
+    const ParseOutcome outcome = parseOptions(kProgram, c.args);
+    EXPECT_EQ(outcome.action, ParseOutcome::Action::kRun);
+    EXPECT_EQ(outcome.errorText, "");
+    EXPECT_THAT(outcome.options, HasValues(expected));
+  }
+}
+
+TEST(ParseOptionsTest, EveryBooleanSpelling) {
+  const struct {
+    std::string value;
+    bool parsed;
+  } cases[] = {
+      {"1", true},  {"t", true},  {"T", true},  {"TRUE", true},  {"true", true},  {"True", true},
+      {"0", false}, {"f", false}, {"F", false}, {"FALSE", false}, {"false", false}, {"False", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    // Start from the opposite value so that a parse that changes nothing shows.
+    const ParseOutcome outcome =
+        parseOptions(kProgram, {c.parsed ? "-bg=false" : "-bg", "-bg=" + c.value});
+    ASSERT_EQ(outcome.action, ParseOutcome::Action::kRun);
+    EXPECT_EQ(outcome.options.bgMode, c.parsed);
+  }
+}
+
+// Arguments that end the process: `message` is the line before the usage
+// text, empty for a help request (the usage text alone).
+struct RejectedCase {
+  std::vector<std::string> args;
+  int status;
+  std::string message;
+};
+
+TEST(ParseOptionsTest, Rejected) {
+  const std::vector<RejectedCase> cases = {
+      // Help: neither help nor h is defined.
+      {{"-h"}, 0, ""},
+      {{"-help"}, 0, ""},
+      {{"--help"}, 0, ""},
+      {{"--h"}, 0, ""},
+      {{"-help=x"}, 0, ""},
+      {{"-h="}, 0, ""},
+      {{"-update", "-help", "-x"}, 0, ""},
+      // Names that are not defined; names are case-sensitive.
+      {{"-x"}, 2, "flag provided but not defined: -x"},
+      {{"--x=1"}, 2, "flag provided but not defined: -x"},
+      {{"-Update"}, 2, "flag provided but not defined: -Update"},
+      {{"-help-me"}, 2, "flag provided but not defined: -help-me"},
+      {{"-x", "-help"}, 2, "flag provided but not defined: -x"},
+      // A text option as the last argument without "=".
+      {{"-t"}, 2, "flag needs an argument: -t"},
+      {{"-update", "--ws"}, 2, "flag needs an argument: -ws"},
+      // Boolean values after "=".
+      {{"-bg=yes"}, 2, R"(invalid boolean value "yes" for -bg: parse error)"},
+      {{"-localhost="}, 2, R"(invalid boolean value "" for -localhost: parse error)"},
+      {{"-update=tRUE"}, 2, R"(invalid boolean value "tRUE" for -update: parse error)"},
+      {{"-test-golden= 1"}, 2, R"(invalid boolean value " 1" for -test-golden: parse error)"},
+      {{"-bg=a\"b\\c\n\x01"}, 2, R"(invalid boolean value "a\"b\\c\n\x01" for -bg: parse error)"},
+      {{"-bg=yes", "-x"}, 2, R"(invalid boolean value "yes" for -bg: parse error)"},
+      // Bad syntax names the whole argument.
+      {{"---x"}, 2, "bad flag syntax: ---x"},
+      {{"-=x"}, 2, "bad flag syntax: -=x"},
+      {{"--=x"}, 2, "bad flag syntax: --=x"},
+      {{"-="}, 2, "bad flag syntax: -="},
+      {{"---"}, 2, "bad flag syntax: ---"},
+      {{"-bg", "---update=1"}, 2, "bad flag syntax: ---update=1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(describe(c.args));
+    const ParseOutcome outcome = parseOptions(kProgram, c.args);
+    EXPECT_EQ(outcome.action, ParseOutcome::Action::kExit);
+    EXPECT_EQ(outcome.exitStatus, c.status);
+    EXPECT_EQ(outcome.errorText, c.message.empty() ? kUsage : c.message + "\n" + kUsage);
+  }
+}
+
+// parseCommandLineOrExit over a real argv.
+class CommandLineTest : public ::testing::Test {
+ protected:
+  char** argv(std::vector<std::string> words) {
+    words_ = std::move(words);
+    pointers_.clear();
+    for (auto& w : words_) pointers_.push_back(w.data());
+    pointers_.push_back(nullptr);
+    return pointers_.data();
+  }
+  int argc() const { return static_cast<int>(words_.size()); }
+
+ private:
+  std::vector<std::string> words_;
+  std::vector<char*> pointers_;
+};
+
+TEST_F(CommandLineTest, ReturnsTheValuesAndSkipsTheProgramPath) {
+  // The first word is the program path, even when it looks like an option.
+  char** args = argv({"-update", "-bg", "-ws", "1"});
+  const Options options = parseCommandLineOrExit(argc(), args);
+  EXPECT_FALSE(options.update);
+  EXPECT_TRUE(options.bgMode);
+  EXPECT_EQ(options.wsPort, "1");
+}
+
+TEST_F(CommandLineTest, HelpWritesTheUsageAndExitsWithZero) {
+  char** args = argv({"prog", "-help"});
+  EXPECT_EXIT(parseCommandLineOrExit(argc(), args), ::testing::ExitedWithCode(0),
+              "^Usage of prog:\n  -bg\n");
+}
+
+TEST_F(CommandLineTest, AnErrorWritesItsLineAndTheUsageAndExitsWithTwo) {
+  char** args = argv({"prog", "-x"});
+  EXPECT_EXIT(parseCommandLineOrExit(argc(), args), ::testing::ExitedWithCode(2),
+              "^flag provided but not defined: -x\nUsage of prog:\n  -bg\n");
+}
+
+}  // namespace
+}  // namespace config

@@ -1,0 +1,53 @@
+#include "logging/fatal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace logging {
+namespace {
+
+using ::testing::ExitedWithCode;
+
+// The whole error output of a fatal route ending in `tail`.
+std::string errorOutput(const std::string& tail) {
+  return "^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} " + tail + "$";
+}
+
+TEST(FatalTest, WritesOnePrefixedLineAndExitsWithOne) {
+  EXPECT_EXIT(fatal("Failed to create synthetic log file: no such directory"), ExitedWithCode(1),
+              errorOutput("Failed to create synthetic log file: no such directory\n"));
+}
+
+TEST(FatalTest, RunsTheCleanupAfterTheLine) {
+  EXPECT_EXIT(
+      {
+        setFatalCleanup([] { std::fputs("cleanup\n", stderr); });
+        fatal("boom");
+      },
+      ExitedWithCode(1), errorOutput("boom\ncleanup\n"));
+}
+
+TEST(FatalTest, OnlyTheLastRegisteredCleanupRuns) {
+  EXPECT_EXIT(
+      {
+        setFatalCleanup([] { std::fputs("first\n", stderr); });
+        setFatalCleanup([] { std::fputs("second\n", stderr); });
+        fatal("boom");
+      },
+      ExitedWithCode(1), errorOutput("boom\nsecond\n"));
+}
+
+TEST(FatalTest, ACleanupThatFailsFatallyRunsOnce) {
+  EXPECT_EXIT(
+      {
+        setFatalCleanup([] { fatal("stop failed"); });
+        fatal("boom");
+      },
+      ExitedWithCode(1),
+      errorOutput("boom\n[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} stop failed\n"));
+}
+
+}  // namespace
+}  // namespace logging
