@@ -1,0 +1,28 @@
+// Base64 decoding of signatures (RFC 4648, standard alphabet).
+//
+// Signatures are tens of megabytes, so decoding is a single pass into an
+// output buffer sized once, up front.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+
+namespace requests {
+
+/// Decodes `text` in the standard alphabet with "=" padding.
+///
+/// Carriage returns and line feeds are skipped wherever they stand, so a text
+/// of line breaks only decodes to empty. Fails with "illegal base64 data at
+/// input byte N" (N the position in `text`) on:
+///   - any other byte outside the alphabet, a space included (N: that byte);
+///   - a pad in the first or second place of a group (N: that pad);
+///   - a last group of one, two or three characters not completed to four by
+///     pads (N: the byte standing where a pad is missing, or the text's
+///     length when the text ends there);
+///   - anything but line breaks after the final padding (N: that byte).
+/// The spare low bits of the last group are not checked.
+common::Result<std::string> decodeBase64(std::string_view text);
+
+}  // namespace requests

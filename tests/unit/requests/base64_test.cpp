@@ -1,0 +1,153 @@
+#include "requests/base64.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace requests {
+namespace {
+
+using namespace std::string_literals;
+
+struct Decoded {
+  const char* name;
+  std::string text;
+  std::string bytes;
+};
+
+class DecodesTest : public ::testing::TestWithParam<Decoded> {};
+
+TEST_P(DecodesTest, GivesTheBytes) {
+  common::Result<std::string> result = decodeBase64(GetParam().text);
+  ASSERT_TRUE(result.ok()) << result.message();
+  EXPECT_EQ(result.value(), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Base64, DecodesTest,
+    ::testing::Values(
+        Decoded{"Empty", "", ""},
+        Decoded{"TwoPads", "Zg==", "f"},
+        Decoded{"OnePad", "Zm8=", "fo"},
+        Decoded{"NoPad", "Zm9v", "foo"},
+        Decoded{"SeveralGroupsTwoPads", "Zm9vYg==", "foob"},
+        Decoded{"SeveralGroupsOnePad", "Zm9vYmE=", "fooba"},
+        Decoded{"SeveralGroupsNoPad", "Zm9vYmFy", "foobar"},
+        Decoded{"HighAlphabet", "+/+/", "\xfb\xff\xbf"},
+        Decoded{"AllZeroBytes", "AAAA", "\0\0\0"s},
+        Decoded{"SpareBitsNotChecked", "Zh==", "f"},
+        Decoded{"SpareBitsNotCheckedOnePad", "Zm9=", "fo"},
+        Decoded{"CrlfLines", "Zm9v\r\nYmFy\r\n", "foobar"},
+        Decoded{"LfLines", "Zm9v\nYmFy\n", "foobar"},
+        Decoded{"BreaksInsideGroups", "Z\r\nm\n9\rvY\nmFy", "foobar"},
+        Decoded{"BreakBeforeText", "\r\nZm9v", "foo"},
+        Decoded{"BreakBetweenPads", "Zg=\r\n=", "f"},
+        Decoded{"BreakBeforePad", "Zm8\r\n=", "fo"},
+        Decoded{"BreaksAfterPadding", "Zg==\r\n\r\n", "f"},
+        Decoded{"CrlfOnly", "\r\n", ""},
+        Decoded{"LineBreaksOnly", "\n\r\n\r\r\n", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Rejected {
+  const char* name;
+  std::string text;
+  std::size_t position;
+};
+
+class RejectsTest : public ::testing::TestWithParam<Rejected> {};
+
+TEST_P(RejectsTest, NamesTheOffendingByte) {
+  common::Result<std::string> result = decodeBase64(GetParam().text);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.message(),
+            "illegal base64 data at input byte " + std::to_string(GetParam().position));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Base64, RejectsTest,
+    ::testing::Values(
+        // Bytes outside the alphabet.
+        Rejected{"Space", "Zm9v Zm9v", 4},
+        Rejected{"LeadingSpace", " Zm9v", 0},
+        Rejected{"Tab", "Zm9v\tYmFy", 4},
+        Rejected{"UrlSafeMinus", "Zm-v", 2},
+        Rejected{"UrlSafeUnderscore", "Zm9v_w==", 4},
+        Rejected{"NulByte", "Zm\0v"s, 2},
+        Rejected{"NonAscii", "Zm9\xc3\xa9", 3},
+        Rejected{"InLaterLine", "Zm9v\r\nYm.y", 8},
+        // Last group not completed by pads.
+        Rejected{"OneChar", "Z", 1},
+        Rejected{"TwoCharsNoPad", "Zg", 2},
+        Rejected{"ThreeCharsNoPad", "Zm8", 3},
+        Rejected{"FiveChars", "Zm9vY", 5},
+        Rejected{"TwoCharsOnePad", "Zg=", 3},
+        Rejected{"TwoCharsOnePadThenBreak", "Zg=\r\n", 5},
+        Rejected{"TwoCharsPadThenData", "Zg=A", 3},
+        Rejected{"TwoCharsNoPadThenBreak", "Zg\r\n", 4},
+        // Pads in the first or second place of a group.
+        Rejected{"PadOnly", "=", 0},
+        Rejected{"FourPads", "====", 0},
+        Rejected{"PadSecond", "Z===", 1},
+        Rejected{"PadFirstOfLaterGroup", "Zm9v=Zm9", 4},
+        Rejected{"PadAfterBreak", "Zm9v\r\n==", 6},
+        // Anything but line breaks after the padding.
+        Rejected{"GroupAfterPadding", "Zg==Zg==", 4},
+        Rejected{"DataAfterBreakAfterPadding", "Zm8=\r\nA", 6},
+        Rejected{"ThirdPad", "Zg===", 4},
+        Rejected{"PadAfterOnePad", "Zm8==", 4},
+        Rejected{"SpaceAfterPadding", "Zg== ", 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A plain encoder, to check every byte value and the mixing of whole groups
+// with line breaks at every width.
+std::string encode(const std::string& bytes) {
+  static const char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    unsigned group = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
+    text += kAlphabet[group >> 18 & 63];
+    text += kAlphabet[group >> 12 & 63];
+    text += i + 1 < bytes.size() ? kAlphabet[group >> 6 & 63] : '=';
+    text += i + 2 < bytes.size() ? kAlphabet[group & 63] : '=';
+  }
+  return text;
+}
+
+std::string breakLines(const std::string& text, std::size_t width, const std::string& lineBreak) {
+  std::string broken;
+  for (std::size_t i = 0; i < text.size(); i += width) broken += text.substr(i, width) + lineBreak;
+  return broken;
+}
+
+TEST(Base64, DecodesEveryByteValue) {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+  for (std::size_t shift = 0; shift < 3; ++shift) {
+    const std::string data = bytes.substr(shift);
+    common::Result<std::string> result = decodeBase64(encode(data));
+    ASSERT_TRUE(result.ok()) << result.message();
+    EXPECT_EQ(result.value(), data) << "shift " << shift;
+  }
+}
+
+TEST(Base64, LineBreaksAtAnyWidthAreSkipped) {
+  std::string data;
+  for (int b = 0; b < 40; ++b) data += static_cast<char>(b * 37 + 11);
+  for (std::size_t length = 0; length <= data.size(); ++length) {
+    const std::string text = encode(data.substr(0, length));
+    for (std::size_t width = 1; width <= 9; ++width) {
+      for (const std::string lineBreak : {"\r\n", "\n", "\r"}) {
+        common::Result<std::string> result = decodeBase64(breakLines(text, width, lineBreak));
+        ASSERT_TRUE(result.ok()) << "length " << length << " width " << width << ": "
+                                 << result.message();
+        EXPECT_EQ(result.value(), data.substr(0, length)) << "length " << length << " width " << width;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace requests

@@ -1,0 +1,63 @@
+// Capturing what the requests steps leave behind outside the logs: the error
+// output and the files in a directory.
+#pragma once
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/subprocess.h"
+#include "support/temp_dir.h"
+
+namespace requests_test {
+
+/// Sends the process's error output (file descriptor 2) to a file while alive.
+class StderrCapture {
+ public:
+  explicit StderrCapture(std::string path) : path_(std::move(path)) {
+    fflush(stderr);
+    saved_ = dup(2);
+    int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 2);
+    close(fd);
+  }
+  ~StderrCapture() { restore(); }
+  StderrCapture(const StderrCapture&) = delete;
+  StderrCapture& operator=(const StderrCapture&) = delete;
+
+  /// Restores the error output and returns its lines, prefixes removed.
+  std::vector<std::string> lines() {
+    restore();
+    return testsupport::stripTimestamps(testsupport::readTextFile(path_));
+  }
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+    saved_ = -1;
+  }
+  std::string path_;
+  int saved_ = -1;
+};
+
+/// Every entry under `dir`, by path relative to it: a file's content, or
+/// "<dir>" for a directory.
+inline std::map<std::string, std::string> entriesUnder(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    const std::string name = entry.path().lexically_relative(dir).string();
+    entries[name] = entry.is_directory() ? "<dir>" : testsupport::readTextFile(entry.path());
+  }
+  return entries;
+}
+
+}  // namespace requests_test

@@ -1,0 +1,318 @@
+// The exchange of one test against a scripted channel: every line it writes,
+// in order, for every way a test can end.
+#include "requests/process_and_send.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+
+#include "config/settings.h"
+#include "support/memory_sink.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using common::Error;
+using common::ErrorKind;
+using common::Status;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+/// A channel whose answers are scripted: queued message payloads or failures.
+class ScriptedChannel : public connection::MessageChannel {
+ public:
+  const std::string& url() const override { return url_; }
+  bool lost() const override { return lost_; }
+  Status reopen() override {
+    ++reopens;
+    if (reopenResult.ok()) lost_ = false;
+    return reopenResult;
+  }
+  Status setWriteDeadline(connection::Clock::time_point) override { return writeDeadlineResult; }
+  Status sendText(std::string_view payload) override {
+    if (!sendResult.ok()) {
+      lost_ = true;
+      return sendResult;
+    }
+    sent.emplace_back(payload);
+    return Status();
+  }
+  Status setReadDeadline(connection::Clock::time_point) override { return readDeadlineResult; }
+  Status readMessage(std::string& out) override {
+    ++reads;
+    if (incoming.empty()) {
+      lost_ = true;
+      return Error{"stream ended", ErrorKind::kConnection};
+    }
+    auto next = std::move(incoming.front());
+    incoming.pop_front();
+    if (next.failure) {
+      lost_ = true;
+      return *next.failure;
+    }
+    out += next.payload;
+    return Status();
+  }
+
+  struct Incoming {
+    std::string payload;
+    std::optional<Error> failure;
+  };
+  void queue(std::string payload) { incoming.push_back({std::move(payload), std::nullopt}); }
+  void queueFailure(Error error) { incoming.push_back({"", std::move(error)}); }
+
+  std::string url_ = "wss://127.0.0.1:65156/signer/";
+  bool lost_ = false;
+  std::deque<Incoming> incoming;
+  std::vector<std::string> sent;
+  int reads = 0;
+  int reopens = 0;
+  Status writeDeadlineResult, sendResult, readDeadlineResult, reopenResult;
+};
+
+class ProcessAndSendTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    savedSignedDir_ = config::SignedFilesDir;
+    config::SignedFilesDir = dir_.file("signed");
+  }
+  void TearDown() override { config::SignedFilesDir = savedSignedDir_; }
+
+  bool send(std::string_view content, const std::string& id = "T1", bool expectedToFail = false,
+            const std::string& description = "") {
+    return requests::ProcessAndSend(channel_, content, synthetic_, detailed_, id, "",
+                                    dir_.path().string(), false, false, expectedToFail,
+                                    description);
+  }
+  std::vector<std::string> syntheticLines() const { return syntheticSink_.lines(); }
+  std::vector<std::string> detailedLines() const { return detailedSink_.lines(); }
+
+  testsupport::TempDir dir_;
+  ScriptedChannel channel_;
+  testsupport::MemorySink syntheticSink_, detailedSink_;
+  logging::LineLogger synthetic_{syntheticSink_};
+  logging::LineLogger detailed_{detailedSink_};
+  std::string savedSignedDir_;
+};
+
+constexpr const char* kSignPdf = R"({"command":"sign","type":"pdf"})";
+
+struct VerdictCase {
+  const char* name;
+  bool expectedToFail;
+  const char* description;
+  const char* response;
+  const char* syntheticLine;
+  bool passed;
+};
+
+class DefaultVerdictTest : public ProcessAndSendTest,
+                           public testing::WithParamInterface<VerdictCase> {};
+
+TEST_P(DefaultVerdictTest, JudgesByErrorKeyAndExpectation) {
+  const VerdictCase& c = GetParam();
+  channel_.queue(c.response);
+  EXPECT_EQ(send(kSignPdf, "T1", c.expectedToFail, c.description), c.passed);
+  EXPECT_THAT(syntheticLines(), ElementsAre(c.syntheticLine));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Verdicts, DefaultVerdictTest,
+    testing::Values(
+        VerdictCase{"Success", false, "", R"({"ok":true})", "ID: T1, Status: Success, Command: sign", true},
+        VerdictCase{"ErrorString", false, "d", R"({"error":"boom"})",
+                    "ID: T1, Status: Failure, Command: sign, Error: boom", false},
+        VerdictCase{"ErrorNull", false, "", R"({"error":null})",
+                    "ID: T1, Status: Failure, Command: sign, Error: <nil>", false},
+        VerdictCase{"ErrorObject", false, "", R"({"error":{"code":12,"msg":"x y","b":[1,"a"]}})",
+                    "ID: T1, Status: Failure, Command: sign, Error: map[b:[1 a] code:12 msg:x y]", false},
+        VerdictCase{"ExpectedWithDescription", true, "bad pin", R"({"error":"x"})",
+                    "ID: T1, Status: Success (Expected Failure: bad pin), Command: sign", true},
+        VerdictCase{"ExpectedNoDescription", true, "", R"({"error":"x"})",
+                    "ID: T1, Status: Success (Expected Failure), Command: sign", true},
+        VerdictCase{"ExpectedErrorNull", true, "", R"({"error":null})",
+                    "ID: T1, Status: Success (Expected Failure), Command: sign", true},
+        VerdictCase{"ShouldHaveFailed", true, "bad pin", R"({"signature":"x"})",
+                    "ID: T1, Status: Failure (Should have failed: bad pin), Command: sign", false},
+        VerdictCase{"ShouldHaveFailedNoDescription", true, "", R"({})",
+                    "ID: T1, Status: Failure (Should have failed), Command: sign", false},
+        VerdictCase{"NullResponse", false, "", "null", "ID: T1, Status: Success, Command: sign", true},
+        VerdictCase{"CanceledStringIsNotCancel", false, "", R"({"actionCanceled":"true"})",
+                    "ID: T1, Status: Success, Command: sign", true},
+        VerdictCase{"CanceledFalse", false, "", R"({"actionCanceled":false})",
+                    "ID: T1, Status: Success, Command: sign", true},
+        VerdictCase{"CanceledOne", false, "", R"({"actionCanceled":1})",
+                    "ID: T1, Status: Success, Command: sign", true},
+        VerdictCase{"Cancelled", true, "", R"({"actionCanceled":true,"error":"x"})",
+                    "ID: T1, Status: Cancelled, Command: sign", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProcessAndSendTest, SendsTheWireFormAndLogsTheRendering) {
+  channel_.queue(R"({"z":1.50,"a":"x<y"})");
+  EXPECT_TRUE(send(R"({"type":"pdf","command":"sign","n":1.50,"x":"a<b"})"));
+  EXPECT_THAT(channel_.sent, ElementsAre(R"({"command":"sign","n":1.5,"type":"pdf","x":"a\u003cb"})"));
+  EXPECT_THAT(detailedLines(), ElementsAre("Sending request for message ID T1: map[command:sign n:1.5 type:pdf x:a<b]",
+                                           "Received response for message ID T1: map[a:x<y z:1.50]"));
+}
+
+TEST_F(ProcessAndSendTest, ExpectedToFailSendingLineShowsEmptyDescription) {
+  channel_.queue(R"({"error":"e"})");
+  EXPECT_TRUE(send(kSignPdf, "T9", true, ""));
+  EXPECT_EQ(detailedLines().at(0), "Sending request for message ID T9 (Expected to FAIL - ): map[command:sign type:pdf]");
+}
+
+TEST_F(ProcessAndSendTest, NullContentSendsNullAndHasNoCommand) {
+  channel_.queue("{}");
+  EXPECT_TRUE(send("null"));
+  EXPECT_THAT(channel_.sent, ElementsAre("null"));
+  EXPECT_THAT(detailedLines().at(0), "Sending request for message ID T1: map[]");
+  EXPECT_THAT(syntheticLines(), ElementsAre("ID: T1, Status: Success, Command: "));
+}
+
+TEST_F(ProcessAndSendTest, CommandThatIsNotTextIsEmpty) {
+  channel_.queue("{}");
+  EXPECT_TRUE(send(R"({"command":5})"));
+  EXPECT_THAT(syntheticLines(), ElementsAre("ID: T1, Status: Success, Command: "));
+}
+
+TEST_F(ProcessAndSendTest, UnreadableRequestFailsBeforeSending) {
+  for (const char* content : {"", "[1]", "\"sign\"", "12", "true", "{\"n\":1e400}", "{\"a\":1} x", "{"}) {
+    SCOPED_TRACE(content);
+    detailedSink_.text.clear();
+    syntheticSink_.text.clear();
+    EXPECT_FALSE(send(content, "BAD"));
+    ASSERT_EQ(detailedLines().size(), 1u);
+    EXPECT_EQ(detailedLines()[0].rfind("Error unmarshalling JSON for message ID BAD: ", 0), 0u)
+        << detailedLines()[0];
+    EXPECT_THAT(syntheticLines(), ElementsAre("ID: BAD, Status: Failure, Command: "));
+  }
+  EXPECT_THAT(channel_.sent, IsEmpty());
+}
+
+TEST_F(ProcessAndSendTest, FailuresBeforeTheResponseWriteTheirLinesInOrder) {
+  struct Case {
+    const char* name;
+    void (*arrange)(ScriptedChannel&);
+    std::vector<std::string> detailedTail;
+  };
+  const std::vector<Case> cases = {
+      {"WriteDeadline", [](ScriptedChannel& c) { c.writeDeadlineResult = Error{"wd"}; },
+       {"Error setting write deadline for message ID T1: wd"}},
+      {"Send", [](ScriptedChannel& c) { c.sendResult = Error{"broken pipe", ErrorKind::kConnection}; },
+       {"Error sending request for message ID T1: broken pipe"}},
+      {"ReadDeadline", [](ScriptedChannel& c) { c.readDeadlineResult = Error{"rd"}; },
+       {"Error receiving response for message ID T1: rd"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedChannel channel;
+    c.arrange(channel);
+    testsupport::MemorySink s, d;
+    logging::LineLogger synthetic(s), detailed(d);
+    EXPECT_FALSE(requests::ProcessAndSend(channel, kSignPdf, synthetic, detailed, "T1", "", "",
+                                          false, false, false, ""));
+    std::vector<std::string> expected = {"Sending request for message ID T1: map[command:sign type:pdf]"};
+    expected.insert(expected.end(), c.detailedTail.begin(), c.detailedTail.end());
+    EXPECT_EQ(d.lines(), expected);
+    EXPECT_THAT(s.lines(), ElementsAre("ID: T1, Status: Failure, Command: sign"));
+  }
+}
+
+TEST_F(ProcessAndSendTest, ReceiveFailuresWriteSyntheticFirst) {
+  struct Case {
+    const char* name;
+    std::optional<Error> failure;
+    const char* payload;
+    const char* status;
+  };
+  const std::vector<Case> cases = {
+      {"Timeout", Error{"i/o timeout", ErrorKind::kTimeout}, "", "Timeout"},
+      {"Closed", Error{"closed by peer", ErrorKind::kConnection}, "", "Failure"},
+      {"NotJson", std::nullopt, "hello", "Failure"},
+      {"Array", std::nullopt, "[1,2]", "Failure"},
+      {"Number", std::nullopt, "42", "Failure"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedChannel channel;
+    if (c.failure) {
+      channel.queueFailure(*c.failure);
+    } else {
+      channel.queue(c.payload);
+    }
+    testsupport::MemorySink s, d;
+    logging::LineLogger synthetic(s), detailed(d);
+    EXPECT_FALSE(requests::ProcessAndSend(channel, kSignPdf, synthetic, detailed, "T1", "", "",
+                                          false, false, false, ""));
+    EXPECT_THAT(s.lines(), ElementsAre(std::string("ID: T1, Status: ") + c.status + ", Command: sign"));
+    ASSERT_EQ(d.lines().size(), 2u);
+    EXPECT_EQ(d.lines()[1].rfind("Error receiving response for message ID T1: ", 0), 0u) << d.lines()[1];
+    if (c.failure) {
+      EXPECT_EQ(d.lines()[1], "Error receiving response for message ID T1: " + c.failure->message);
+    }
+  }
+}
+
+TEST_F(ProcessAndSendTest, CancelledResponseWritesOnlyTheSyntheticLine) {
+  channel_.queue(R"({"actionCanceled":true,"signature":"QUJD"})");
+  EXPECT_FALSE(send(kSignPdf));
+  EXPECT_THAT(syntheticLines(), ElementsAre("ID: T1, Status: Cancelled, Command: sign"));
+  EXPECT_EQ(detailedLines().size(), 1u);  // only the Sending line
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "T1.pdf"));
+}
+
+TEST_F(ProcessAndSendTest, VolatileKeysAreRemovedOnlyAtTheTop) {
+  channel_.queue(R"({"notAfterDateCertificate":"2030","SignatureValue":"x","inner":{"SignatureValue":"kept"},"k":1})");
+  EXPECT_TRUE(send(kSignPdf));
+  EXPECT_EQ(detailedLines().at(1), "Received response for message ID T1: map[inner:map[SignatureValue:kept] k:1]");
+}
+
+TEST_F(ProcessAndSendTest, ValueSplitOverMessagesIsOneResponseAndTheNextMessageWaits) {
+  channel_.queue(R"({"a":)");
+  channel_.queue(R"("b"})");
+  channel_.queue(R"({"second":true})");
+  EXPECT_TRUE(send(kSignPdf, "T1"));
+  EXPECT_EQ(detailedLines().at(1), "Received response for message ID T1: map[a:b]");
+  EXPECT_EQ(channel_.reads, 2);
+  EXPECT_TRUE(send(kSignPdf, "T2"));
+  EXPECT_EQ(detailedLines().at(3), "Received response for message ID T2: map[second:true]");
+}
+
+TEST_F(ProcessAndSendTest, RestOfTheCompletingMessageIsDropped) {
+  channel_.queue(R"({"a":1} {"b":2})");
+  channel_.queue(R"({"c":3})");
+  EXPECT_TRUE(send(kSignPdf, "T1"));
+  EXPECT_TRUE(send(kSignPdf, "T2"));
+  EXPECT_EQ(detailedLines().at(3), "Received response for message ID T2: map[c:3]");
+}
+
+TEST_F(ProcessAndSendTest, LostConnectionIsReopenedBeforeTheNextTest) {
+  channel_.lost_ = true;
+  channel_.queue("{}");
+  EXPECT_TRUE(send(kSignPdf, "T2"));
+  EXPECT_EQ(channel_.reopens, 1);
+  EXPECT_THAT(detailedLines(), ElementsAre("Sending request for message ID T2: map[command:sign type:pdf]",
+                                           "Reconnected to wss://127.0.0.1:65156/signer/ before message ID T2",
+                                           "Received response for message ID T2: map[]"));
+}
+
+TEST_F(ProcessAndSendTest, FailedReopenFailsTheTestWithoutSending) {
+  channel_.lost_ = true;
+  channel_.reopenResult = Error{"connection refused", ErrorKind::kConnection};
+  EXPECT_FALSE(send(kSignPdf, "T2"));
+  EXPECT_THAT(channel_.sent, IsEmpty());
+  EXPECT_THAT(detailedLines(), ElementsAre("Sending request for message ID T2: map[command:sign type:pdf]",
+                                           "Error reconnecting for message ID T2: connection refused"));
+  EXPECT_THAT(syntheticLines(), ElementsAre("ID: T2, Status: Failure, Command: sign"));
+  EXPECT_TRUE(channel_.lost());
+}
+
+TEST_F(ProcessAndSendTest, SignedFilesAreSavedIntoTheOutputDirectory) {
+  channel_.queue(R"({"signature":"SGVsbG8="})");
+  EXPECT_TRUE(send(kSignPdf, "T1"));
+  EXPECT_EQ(testsupport::readTextFile(dir_.path() / "T1.pdf"), "Hello");
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+#include "requests/signed_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "config/settings.h"
+#include "support/memory_sink.h"
+#include "support/temp_dir.h"
+
+namespace requests {
+namespace {
+
+namespace fs = std::filesystem;
+using requests_test::entriesUnder;
+using testsupport::MemorySink;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+const std::string kSaved = "\u2705 Saved signed file: ";
+
+/// A temporary output directory and a detailed log in memory.
+class SignedFilesTest : public ::testing::Test {
+ protected:
+  void save(const json::MaybeObject& response, const std::string& command,
+            const std::string& reqType, const std::string& fileName = "",
+            const std::string& messageID = "T1") {
+    saveSignedFiles(response, command, reqType, messageID, fileName, dir(), detailedLogger_);
+  }
+  std::string dir() const { return temp_.path().string(); }
+  std::string path(const std::string& name) const { return dir() + "/" + name; }
+  std::vector<std::string> lines() const { return detailed_.lines(); }
+  std::map<std::string, std::string> files() const { return entriesUnder(temp_.path()); }
+
+  testsupport::TempDir temp_;
+  MemorySink detailed_;
+  logging::LineLogger detailedLogger_{detailed_};
+};
+
+struct SaveCase {
+  const char* name;
+  json::Object response;
+  std::string command;
+  std::string reqType;
+  std::string fileName;
+  std::map<std::string, std::string> files;  ///< name in the directory -> content
+  std::vector<std::string> lines;            ///< "{dir}" stands for the directory
+};
+
+class SavesTest : public SignedFilesTest, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(SavesTest, WritesTheFilesAndLines) {
+  const SaveCase& c = GetParam();
+  save(c.response, c.command, c.reqType, c.fileName);
+
+  EXPECT_EQ(files(), c.files);
+  std::vector<std::string> expected;
+  for (std::string line : c.lines) {
+    const auto at = line.find("{dir}");
+    if (at != std::string::npos) line.replace(at, 5, dir());
+    expected.push_back(line);
+  }
+  EXPECT_EQ(lines(), expected);
+}
+
+json::Object withList(json::Array list, json::Object more = {}) {
+  more["listOfSignatures"] = std::move(list);
+  return more;
+}
+
+json::Object withSignature(std::string signature, json::Object more = {}) {
+  more["signature"] = std::move(signature);
+  return more;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SignedFiles, SavesTest,
+    ::testing::Values(
+        // List signatures.
+        SaveCase{"NumberThenText", withList({json::NumberText{"1"}, "sig-1"}), "sign", "pdf", "",
+                 {{"T1-1.p7s", "sig-1"}}, {"Saved signed file: {dir}/T1-1.p7s"}},
+        SaveCase{"NumberThenTextWithFileName", withList({json::NumberText{"1"}, "sig-1"}), "sign",
+                 "pdf", "named.p7s", {{"T1-1.p7s", "sig-1"}},
+                 {"Saved signed file: {dir}/T1-1.p7s"}},
+        SaveCase{"ThreeTextsWithFileName", withList({"a", "b", "c"}), "signpkcs7", "",
+                 "named.p7s", {{"named.p7s", "a"}, {"T1-1.p7s", "b"}, {"T1-2.p7s", "c"}},
+                 {"Saved signed file: {dir}/named.p7s", "Saved signed file: {dir}/T1-1.p7s",
+                  "Saved signed file: {dir}/T1-2.p7s"}},
+        SaveCase{"OtherKindsUseUpIndexes", withList({nullptr, true, json::Array{}, json::Object{}, "e"}),
+                 "", "", "", {{"T1-4.p7s", "e"}}, {"Saved signed file: {dir}/T1-4.p7s"}},
+        SaveCase{"EmptyTextGivesEmptyFile", withList({""}), "sign", "pdf", "",
+                 {{"T1-0.p7s", ""}}, {"Saved signed file: {dir}/T1-0.p7s"}},
+        SaveCase{"ListTextWrittenUndecoded", withList({"Zm9v"}), "sign", "pdf", "",
+                 {{"T1-0.p7s", "Zm9v"}}, {"Saved signed file: {dir}/T1-0.p7s"}},
+        SaveCase{"ListThatIsText", {{"listOfSignatures", "sig"}}, "sign", "pdf", "", {}, {}},
+        SaveCase{"ListThatIsObject", {{"listOfSignatures", json::Object{{"0", "sig"}}}}, "sign",
+                 "pdf", "", {}, {}},
+        SaveCase{"SignXmlListIsXml", withList({"<a/>"}), "signxml", "", "",
+                 {{"T1-0.xml", "<a/>"}}, {"Saved signed file: {dir}/T1-0.xml"}},
+        SaveCase{"SignXmlDsigIgnoresSignature", withList({"<a/>"}, withSignature("Zm9v")),
+                 "signxmldsig", "xml", "", {{"T1-0.xml", "<a/>"}},
+                 {"Saved signed file: {dir}/T1-0.xml"}},
+        // Single signature: content and extension by type.
+        SaveCase{"PdfDecoded", withSignature("Zm9vYmFy"), "sign", "pdf", "",
+                 {{"T1.pdf", "foobar"}}, {kSaved + "{dir}/T1.pdf (6 bytes)"}},
+        SaveCase{"PdfInCapitalsRaw", withSignature("Zm9v"), "sign", "PDF", "",
+                 {{"T1.pdf", "Zm9v"}}, {kSaved + "{dir}/T1.pdf (4 bytes)"}},
+        SaveCase{"TextRaw", withSignature("Zm9v"), "sign", "text", "", {{"T1.txt", "Zm9v"}},
+                 {kSaved + "{dir}/T1.txt (4 bytes)"}},
+        SaveCase{"NoTypeRawPdf", withSignature("Zm9v"), "sign", "", "", {{"T1.pdf", "Zm9v"}},
+                 {kSaved + "{dir}/T1.pdf (4 bytes)"}},
+        SaveCase{"XmlWithCrlfDecoded", withSignature("PGRv\r\nYy8+\r\n"), "sign", "xml", "",
+                 {{"T1.xml", "<doc/>"}}, {kSaved + "{dir}/T1.xml (6 bytes)"}},
+        SaveCase{"PdfNotPaddedSavedAsText", withSignature("Zm9vYg"), "sign", "pdf", "",
+                 {{"T1.pdf", "Zm9vYg"}},
+                 {"Error decoding signature for message ID T1: illegal base64 data at input byte 6",
+                  kSaved + "{dir}/T1.pdf (6 bytes)"}},
+        SaveCase{"PdfLineBreaksOnlyEmpty", withSignature("\r\n\r\n"), "sign", "pdf", "",
+                 {{"T1.pdf", ""}}, {kSaved + "{dir}/T1.pdf (0 bytes)"}},
+        SaveCase{"SignatureWithFileName", withSignature("Zm9v"), "sign", "xml", "out.bin",
+                 {{"out.bin", "foo"}}, {kSaved + "{dir}/out.bin (3 bytes)"}},
+        SaveCase{"ErrorMemberDoesNotStopSaving", withSignature("Zm9v", {{"error", "failed"}}),
+                 "sign", "pdf", "", {{"T1.pdf", "foo"}}, {kSaved + "{dir}/T1.pdf (3 bytes)"}},
+        // Single signature: when it is not saved.
+        SaveCase{"CommandNotSign", withSignature("Zm9v"), "signpdf", "pdf", "", {}, {}},
+        SaveCase{"CommandInCapitals", withSignature("Zm9v"), "Sign", "pdf", "", {}, {}},
+        SaveCase{"EmptySignature", withSignature(""), "sign", "pdf", "", {}, {}},
+        SaveCase{"SignatureNotText", {{"signature", json::NumberText{"12"}}}, "sign", "pdf", "",
+                 {}, {}},
+        // Both: the single signature is written last over the same path.
+        SaveCase{"BothWithFileName", withList({"list-sig"}, withSignature("Zm9v")), "sign", "pdf",
+                 "out.pdf", {{"out.pdf", "foo"}},
+                 {"Saved signed file: {dir}/out.pdf", kSaved + "{dir}/out.pdf (3 bytes)"}},
+        SaveCase{"BothWithoutFileName", withList({"list-sig"}, withSignature("Zm9v")), "sign",
+                 "pdf", "", {{"T1-0.p7s", "list-sig"}, {"T1.pdf", "foo"}},
+                 {"Saved signed file: {dir}/T1-0.p7s", kSaved + "{dir}/T1.pdf (3 bytes)"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SignedFilesTest, NullResponseWritesNothing) {
+  save(std::nullopt, "sign", "pdf", "out.pdf");
+  EXPECT_THAT(files(), IsEmpty());
+  EXPECT_THAT(lines(), IsEmpty());
+}
+
+TEST_F(SignedFilesTest, ReplacesAnEarlierFileWhole) {
+  testsupport::writeTextFile(path("T1.pdf"), "an earlier, much longer signature");
+  save(withSignature("Zm9v"), "sign", "pdf");
+  EXPECT_EQ(testsupport::readTextFile(path("T1.pdf")), "foo");
+}
+
+TEST_F(SignedFilesTest, EmptyOutputDirMeansSignedFilesDir) {
+  const std::string saved = config::SignedFilesDir;
+  config::SignedFilesDir = dir() + "/signed";
+  fs::create_directory(config::SignedFilesDir);
+  saveSignedFiles(withSignature("Zm9v"), "sign", "pdf", "T1", "", "", detailedLogger_);
+  config::SignedFilesDir = saved;
+
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"signed", "<dir>"},
+                                                         {"signed/T1.pdf", "foo"}}));
+  EXPECT_THAT(lines(), ElementsAre(kSaved + dir() + "/signed/T1.pdf (3 bytes)"));
+}
+
+TEST_F(SignedFilesTest, PathIsJoinedAndCleaned) {
+  fs::create_directory(path("sub"));
+  saveSignedFiles(withSignature("Zm9v"), "sign", "pdf", "sub/./T1", "", dir() + "//", detailedLogger_);
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"sub", "<dir>"}, {"sub/T1.pdf", "foo"}}));
+  EXPECT_THAT(lines(), ElementsAre(kSaved + dir() + "/sub/T1.pdf (3 bytes)"));
+}
+
+TEST_F(SignedFilesTest, MissingSubdirectoryIsNotCreated) {
+  save(withList({"a", "b"}), "sign", "", "", "missing/T1");
+  EXPECT_THAT(files(), IsEmpty());
+  EXPECT_THAT(lines(), ElementsAre(StartsWith("Error writing signed file for message ID missing/T1: "),
+                                   StartsWith("Error writing signed file for message ID missing/T1: ")));
+}
+
+TEST_F(SignedFilesTest, FailedWriteDoesNotStopTheOthers) {
+  fs::create_directory(path("T1-0.p7s"));  // a directory where the first file goes
+  save(withList({"a", "b"}, withSignature("Zm9v")), "sign", "pdf");
+
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{
+                         {"T1-0.p7s", "<dir>"}, {"T1-1.p7s", "b"}, {"T1.pdf", "foo"}}));
+  const std::vector<std::string> logged = lines();
+  ASSERT_EQ(logged.size(), 3u);
+  EXPECT_THAT(logged[0], StartsWith("Error writing signed file for message ID T1: "));
+  EXPECT_GT(logged[0].size(), std::string("Error writing signed file for message ID T1: ").size());
+  EXPECT_EQ(logged[1], "Saved signed file: " + path("T1-1.p7s"));
+  EXPECT_EQ(logged[2], kSaved + path("T1.pdf") + " (3 bytes)");
+}
+
+TEST_F(SignedFilesTest, ReadOnlyDirectoryFailsEveryFile) {
+  fs::permissions(temp_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  if (access(dir().c_str(), W_OK) == 0) GTEST_SKIP() << "permissions are not enforced for this user";
+  save(withList({"a"}, withSignature("Zm9v")), "sign", "pdf");
+  fs::permissions(temp_.path(), fs::perms::owner_all);
+
+  EXPECT_THAT(files(), IsEmpty());
+  EXPECT_THAT(lines(), ElementsAre(StartsWith("Error writing signed file for message ID T1: "),
+                                   StartsWith("Error writing signed file for message ID T1: ")));
+}
+
+/// Signed output files are 0644 before the file-creation mask.
+class SignedFileModeTest : public SignedFilesTest, public ::testing::WithParamInterface<mode_t> {
+ protected:
+  void SetUp() override { savedMask_ = umask(GetParam()); }
+  void TearDown() override { umask(savedMask_); }
+  mode_t savedMask_ = 0;
+};
+
+TEST_P(SignedFileModeTest, ListAndSingleFiles) {
+  save(withList({"a"}, withSignature("Zm9v")), "sign", "pdf");
+  const mode_t expected = 0644 & ~GetParam();
+  for (const char* name : {"T1-0.p7s", "T1.pdf"}) {
+    struct stat info {};
+    ASSERT_EQ(stat(path(name).c_str(), &info), 0) << name;
+    EXPECT_EQ(info.st_mode & 07777, expected) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SignedFiles, SignedFileModeTest, ::testing::Values(022, 0, 077));
+
+}  // namespace
+}  // namespace requests
