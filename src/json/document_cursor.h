@@ -50,9 +50,9 @@ class DocumentCursor {
 
  private:
   void skipWhiteSpace();
+  void skipString();  // from its opening quote to just after its closing one
   std::string_view text_;
   std::size_t pos_ = 0;
-  bool first_ = true;  // no element/member read yet in the innermost container
 };
 
 /// True when a JSON key names a record field: equal exactly, or equal under

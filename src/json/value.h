@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -46,6 +47,16 @@ class Value {
   Value(Array a) : data_(std::move(a)) {}
   Value(Object o) : data_(std::move(o)) {}
 
+  Value(const Value&) = default;
+  Value(Value&&) = default;
+  Value& operator=(const Value&) = default;
+  Value& operator=(Value&&) = default;
+  /// Takes nested arrays and objects apart one level at a time, so that
+  /// destroying a deeply nested value never recurses as deep as its nesting.
+  ~Value() {
+    if (holdsContainers()) dismantle();
+  }
+
   Kind kind() const { return static_cast<Kind>(data_.index()); }
   bool isNull() const { return kind() == Kind::kNull; }
   bool isBool() const { return kind() == Kind::kBool; }
@@ -67,8 +78,50 @@ class Value {
   bool operator==(const Value&) const = default;
 
  private:
+  bool holdsContainers() const;
+  void dismantle();
+  void moveOutContainers(std::vector<Value>& pending);
+
   std::variant<std::nullptr_t, bool, double, NumberText, std::string, Array, Object> data_;
 };
+
+// Containers of values move them when they grow; a copy would be deep.
+static_assert(std::is_nothrow_move_constructible_v<Value>);
+
+inline bool Value::holdsContainers() const {
+  auto isContainer = [](const Value& v) { return v.isArray() || v.isObject(); };
+  if (const auto* array = std::get_if<Array>(&data_)) {
+    for (const Value& element : *array) {
+      if (isContainer(element)) return true;
+    }
+  } else if (const auto* object = std::get_if<Object>(&data_)) {
+    for (const auto& member : *object) {
+      if (isContainer(member.second)) return true;
+    }
+  }
+  return false;
+}
+
+inline void Value::moveOutContainers(std::vector<Value>& pending) {
+  auto take = [&pending](Value& v) {
+    if (v.isArray() || v.isObject()) pending.push_back(std::exchange(v, Value()));
+  };
+  if (auto* array = std::get_if<Array>(&data_)) {
+    for (Value& element : *array) take(element);
+  } else if (auto* object = std::get_if<Object>(&data_)) {
+    for (auto& member : *object) take(member.second);
+  }
+}
+
+inline void Value::dismantle() {
+  std::vector<Value> pending;
+  moveOutContainers(pending);
+  while (!pending.empty()) {
+    Value next = std::exchange(pending.back(), Value());
+    pending.pop_back();
+    next.moveOutContainers(pending);
+  }  // `next` holds no containers now, so its destruction stays shallow
+}
 
 /// The string stored under `key`, or nullptr when the key is missing or the
 /// value is not a string. Exact, case-sensitive lookup.
