@@ -19,6 +19,8 @@ class OutputFile : public common::ByteSink {
   /// The error names the path and the cause.
   static common::Result<std::unique_ptr<OutputFile>> create(const std::string& path, unsigned mode);
   ~OutputFile() override;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
   bool write(std::string_view bytes) override;
   /// Closes now; failures are ignored.
   void close();
@@ -40,7 +42,9 @@ common::Status writeFile(const std::string& path, std::string_view bytes, unsign
 
 /// Replaces `path` atomically with `bytes`: writes a temporary file in the same
 /// directory, then renames it over `path`. On failure `path` is unchanged and
-/// no temporary file is left. The error says whether creating or writing failed.
+/// no temporary file is left. The error says whether creating or writing failed;
+/// a target that cannot be replaced (a directory, for example) counts as
+/// creating. The new file gets `mode` less the umask, whatever the old one had.
 struct ReplaceError {
   enum class Stage { kCreate, kWrite } stage;
   std::string message;

@@ -24,8 +24,11 @@ struct ProcessHandle {
   long id = -1;  ///< Process id (or the platform's handle).
 };
 
-/// Starts the program without waiting for it. The error is the platform's
-/// description of the failure (program not found, for example).
+/// Starts the program without waiting for it. A program name without a
+/// separator is looked up on PATH before the child changes directory. The
+/// child gets standard input from the null device and none of our other open
+/// descriptors. The error is the platform's description of the failure
+/// (program not found, working directory missing, for example).
 common::Result<ProcessHandle> startProcess(const LaunchSpec& spec);
 
 /// What running a program to its end gave.

@@ -1,0 +1,30 @@
+// The readiness wait of background mode: holds the run until the signer's
+// WebSocket endpoint accepts one complete connection, trying a fixed number of
+// times with a fixed pause after every attempt.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "common/result.h"
+
+namespace signer {
+
+/// One readiness attempt against an address: ok when a connection opened.
+using ReadinessProbe = std::function<common::Status(const std::string& serverURL)>;
+/// Pauses the run (std::this_thread::sleep_for, unless a test replaces it).
+using Pause = std::function<void(std::chrono::milliseconds)>;
+
+/// Prints the waiting line, then tries `probe` up to `attempts` times with
+/// `pause` after every attempt, the successful one included (after the ready
+/// line). Returns the run's fatal message when `serverURL` does not parse (no
+/// attempt made) or every attempt failed (naming the last attempt's failure).
+common::Status waitUntilReady(const std::string& serverURL, int attempts, std::chrono::milliseconds pause,
+                              const ReadinessProbe& probe, const Pause& sleep = {});
+
+/// Waits for the signer at `serverURL`: 30 attempts of a real readiness probe,
+/// 1 second apart. Ends the run as a fatal error when the signer never answers.
+void waitForDivoverod(const std::string& serverURL);
+
+}  // namespace signer

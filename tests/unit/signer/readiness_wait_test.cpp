@@ -1,0 +1,118 @@
+#include "signer/readiness_wait.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "connection/signer_connection.h"
+#include "support/subprocess.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+using testsupport::splitLines;
+
+const std::string kAddress = "wss://127.0.0.1:65156/signer/";
+const char* const kWaiting = "Aguardando inicialização do servidor...";
+const char* const kReady = "Servidor está pronto para conexões!";
+
+/// A signer that answers at a given attempt (or never), and a record of every
+/// probe and pause in the order they happened.
+class ReadinessTest : public testing::Test {
+ protected:
+  common::Status wait(const std::string& url, int attempts, std::chrono::milliseconds pause) {
+    testing::internal::CaptureStdout();
+    common::Status status = signer::waitUntilReady(
+        url, attempts, pause,
+        [this](const std::string& probed) -> common::Status {
+          ++probes_;
+          events_.push_back("probe " + probed);
+          if (probes_ == readyAt_) return common::Status::Ok();
+          return common::Error{"dial tcp 127.0.0.1:65156: connect: connection refused (attempt " +
+                                   std::to_string(probes_) + ")",
+                               common::ErrorKind::kConnection};
+        },
+        [this](std::chrono::milliseconds d) { events_.push_back("pause " + std::to_string(d.count())); });
+    console_ = splitLines(testing::internal::GetCapturedStdout());
+    return status;
+  }
+
+  /// `failures` failed probes, each followed by its pause.
+  static std::vector<std::string> failedAttempts(int failures, const std::string& pause = "pause 1000") {
+    std::vector<std::string> events;
+    for (int i = 0; i < failures; ++i) events.insert(events.end(), {"probe " + kAddress, pause});
+    return events;
+  }
+
+  int readyAt_ = 0;  // 0: never
+  int probes_ = 0;
+  std::vector<std::string> events_;
+  std::vector<std::string> console_;
+};
+
+TEST_F(ReadinessTest, ReadyAtTheFirstAttemptStillPausesOnce) {
+  readyAt_ = 1;
+  ASSERT_TRUE(wait(kAddress, 30, 1000ms).ok());
+  EXPECT_THAT(events_, ElementsAre("probe " + kAddress, "pause 1000"));
+  EXPECT_THAT(console_, ElementsAre(kWaiting, kReady));
+}
+
+TEST_F(ReadinessTest, ReadyAtAttemptNPausesAfterEveryAttempt) {
+  for (int n : {2, 7, 30}) {
+    SCOPED_TRACE("ready at attempt " + std::to_string(n));
+    readyAt_ = n;
+    probes_ = 0;
+    events_.clear();
+    ASSERT_TRUE(wait(kAddress, 30, 1000ms).ok());
+    std::vector<std::string> expected = failedAttempts(n - 1);
+    expected.insert(expected.end(), {"probe " + kAddress, "pause 1000"});
+    EXPECT_EQ(events_, expected);
+    EXPECT_THAT(console_, ElementsAre(kWaiting, kReady)) << "no line for a failed attempt";
+  }
+}
+
+TEST_F(ReadinessTest, NeverReadyGivesUpWithTheLastAttemptsError) {
+  common::Status status = wait(kAddress, 30, 1000ms);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.message(),
+            "Divoverod did not start in time (30s). Last error: dial tcp 127.0.0.1:65156: connect: connection "
+            "refused (attempt 30)");
+  EXPECT_EQ(events_, failedAttempts(30));
+  EXPECT_THAT(console_, ElementsAre(kWaiting));
+}
+
+TEST_F(ReadinessTest, AttemptsAndPauseAreTheCallersButTheMessageIsFixed) {
+  common::Status status = wait(kAddress, 3, 5ms);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.message(),
+            "Divoverod did not start in time (30s). Last error: dial tcp 127.0.0.1:65156: connect: connection "
+            "refused (attempt 3)");
+  EXPECT_EQ(events_, failedAttempts(3, "pause 5"));
+}
+
+TEST_F(ReadinessTest, AddressThatDoesNotParseEndsAtOnceWithTheParserText) {
+  readyAt_ = 1;
+  for (const std::string url : {"http://127.0.0.1:65156/signer/", "wss://bad host/", ""}) {
+    SCOPED_TRACE(url);
+    events_.clear();
+    common::Result<connection::Address> parsed = connection::parseAddress(url);
+    ASSERT_FALSE(parsed.ok());
+    common::Status status = wait(url, 30, 1000ms);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.message(), parsed.message());
+    EXPECT_TRUE(events_.empty()) << "no attempt, no pause";
+    EXPECT_THAT(console_, ElementsAre(kWaiting));
+  }
+}
+
+TEST(WaitForDivoverodTest, AddressThatDoesNotParseIsFatal) {
+  const std::string url = "http://127.0.0.1:65156/signer/";
+  const std::string expected = connection::parseAddress(url).message();
+  EXPECT_EXIT(signer::waitForDivoverod(url), testing::ExitedWithCode(1),
+              testing::HasSubstr(expected));
+}
+
+}  // namespace
