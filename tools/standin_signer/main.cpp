@@ -1,1 +1,176 @@
-int main() { return 0; }
+// The stand-in signer: a TLS WebSocket server on 127.0.0.1 that honours the
+// signer contract, so that the harness can be run and tested without the real
+// signer. Each connection is served on its own thread.
+//
+//   standin-signer --cert FILE --key FILE [--port N] [--port-file FILE] [--log FILE]
+//
+// It also takes the signer's launch arguments, so that a `java` script can
+// start it: "-Dws=PORT" sets the port, "-test-config PATH" is announced on the
+// standard output as "test-config: PATH", "-bg" and other Java options
+// (-D..., -X..., --add-..., -jar FILE) are accepted and ignored. The
+// environment variables STANDIN_CERT, STANDIN_KEY, STANDIN_LOG and
+// STANDIN_PORT_FILE stand for the options of the same names.
+// --port 0 (the default) takes any free port; --port-file receives the bound
+// port once the server listens. It runs until it is killed.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
+
+#include "event_log.h"
+#include "session.h"
+
+namespace {
+
+namespace net = boost::asio;
+namespace ssl = net::ssl;
+using tcp = net::ip::tcp;
+
+struct Options {
+  std::string cert;
+  std::string key;
+  std::string port = "0";
+  std::string portFile;
+  std::string log;
+};
+
+std::string fromEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? "" : value;
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+int usage(const std::string& problem) {
+  std::cerr << "standin-signer: " << problem << "\n"
+            << "usage: standin-signer --cert FILE --key FILE [--port N] [--port-file FILE] "
+               "[--log FILE]\n";
+  return 2;
+}
+
+bool validPort(const std::string& text) {
+  if (text.empty() || text.size() > 5) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return std::stoul(text) <= 65535;
+}
+
+/// Writes the port to `path` through a temporary file, so readers never see a partial one.
+bool writePortFile(const std::string& path, unsigned short port) {
+  std::string temporary = path + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::trunc);
+    out << port << "\n";
+    if (!out.flush()) return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, path, ec);
+  return !ec;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  signal(SIGPIPE, SIG_IGN);
+  Options options;
+  options.cert = fromEnvironment("STANDIN_CERT");
+  options.key = fromEnvironment("STANDIN_KEY");
+  options.log = fromEnvironment("STANDIN_LOG");
+  options.portFile = fromEnvironment("STANDIN_PORT_FILE");
+
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= args.size()) return false;
+      into = args[++i];
+      return true;
+    };
+    bool ok = true;
+    std::string ignored;
+    if (arg == "--cert") {
+      ok = value(options.cert);
+    } else if (arg == "--key") {
+      ok = value(options.key);
+    } else if (arg == "--port") {
+      ok = value(options.port);
+    } else if (arg == "--port-file") {
+      ok = value(options.portFile);
+    } else if (arg == "--log") {
+      ok = value(options.log);
+    } else if (startsWith(arg, "-Dws=")) {
+      options.port = arg.substr(5);
+    } else if (arg == "-test-config") {
+      ok = value(ignored);
+      if (ok) std::cout << "test-config: " << ignored << std::endl;
+    } else if (arg == "-jar") {
+      ok = value(ignored);
+    } else if (arg == "-bg" || startsWith(arg, "-D") || startsWith(arg, "-X") ||
+               startsWith(arg, "--add-")) {
+      // The signer's own options: nothing to do.
+    } else {
+      return usage("unknown argument \"" + arg + "\"");
+    }
+    if (!ok) return usage("missing value after \"" + arg + "\"");
+  }
+  if (options.cert.empty() || options.key.empty()) return usage("no certificate or key given");
+  if (!validPort(options.port)) return usage("invalid port \"" + options.port + "\"");
+
+  boost::system::error_code ec;
+  ssl::context tls(ssl::context::tls_server);
+  tls.use_certificate_chain_file(options.cert, ec);
+  if (!ec) tls.use_private_key_file(options.key, ssl::context::pem, ec);
+  if (ec) {
+    std::cerr << "standin-signer: loading " << options.cert << " and " << options.key << ": "
+              << ec.message() << "\n";
+    return 1;
+  }
+
+  standin::EventLog log;
+  if (!options.log.empty() && !log.open(options.log)) {
+    std::cerr << "standin-signer: cannot write " << options.log << "\n";
+    return 1;
+  }
+
+  net::io_context ioc;
+  tcp::acceptor acceptor(ioc);
+  tcp::endpoint endpoint(net::ip::make_address_v4("127.0.0.1"),
+                         static_cast<unsigned short>(std::stoul(options.port)));
+  acceptor.open(endpoint.protocol(), ec);
+  if (!ec) acceptor.set_option(net::socket_base::reuse_address(true), ec);
+  if (!ec) acceptor.bind(endpoint, ec);
+  if (!ec) acceptor.listen(net::socket_base::max_listen_connections, ec);
+  if (ec) {
+    std::cerr << "standin-signer: listening on 127.0.0.1:" << options.port << ": " << ec.message()
+              << "\n";
+    return 1;
+  }
+  unsigned short port = acceptor.local_endpoint().port();
+  if (!options.portFile.empty() && !writePortFile(options.portFile, port)) {
+    std::cerr << "standin-signer: cannot write " << options.portFile << "\n";
+    return 1;
+  }
+  std::cerr << "standin-signer: listening on 127.0.0.1:" << port << std::endl;
+
+  for (;;) {
+    tcp::socket socket(ioc);
+    acceptor.accept(socket, ec);
+    if (ec) continue;
+    std::thread([socket = std::move(socket), &tls, &log]() mutable {
+      standin::serveConnection(std::move(socket), tls, log);
+    }).detach();
+  }
+}

@@ -1,0 +1,461 @@
+// The signer connection over Boost.Beast: a WebSocket stream over OpenSSL over
+// a TCP stream with expiry times. Every operation is started asynchronously on
+// a private io_context and run to completion on the calling thread, so that
+// the TCP stream's expiry bounds it; nothing runs in the background.
+#include "connection/signer_connection.h"
+
+#include <openssl/rand.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
+
+#include <array>
+#include <cctype>
+#include <exception>
+#include <optional>
+#include <utility>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include "config/settings.h"
+
+namespace connection {
+namespace {
+
+namespace net = boost::asio;
+namespace ssl = net::ssl;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
+using Stream = websocket::stream<ssl::stream<beast::tcp_stream>>;
+
+constexpr const char* kOrigin = "http://localhost/";
+/// How long the close frame of close() may take to go out.
+constexpr std::chrono::seconds kCloseBound{1};
+/// How long the rest of a closing handshake that the signer started may take.
+constexpr std::chrono::seconds kPeerCloseBound{1};
+
+/// `now + limit`, saturating instead of overflowing the clock.
+Clock::time_point deadlineAfter(std::chrono::seconds limit) {
+  Clock::time_point now = Clock::now();
+  if (limit <= std::chrono::seconds::zero()) return now;
+  if (limit >= std::chrono::duration_cast<std::chrono::seconds>(Clock::time_point::max() - now)) {
+    return Clock::time_point::max();
+  }
+  return now + limit;
+}
+
+/// An error_code's text, starting in lower case like the rest of our messages.
+std::string describe(const beast::error_code& ec) {
+  std::string text = ec.message();
+  if (text.size() > 1 && std::isupper(static_cast<unsigned char>(text[0])) &&
+      std::islower(static_cast<unsigned char>(text[1]))) {
+    text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  }
+  return text;
+}
+
+std::string seconds(std::chrono::seconds limit) { return std::to_string(limit.count()) + " s"; }
+
+bool isDropped(const beast::error_code& ec) {
+  return ec == net::error::eof || ec == ssl::error::stream_truncated ||
+         ec == net::error::connection_reset || ec == net::error::connection_aborted ||
+         ec == net::error::broken_pipe || ec == net::error::not_connected;
+}
+
+/// The Host field: the host (IPv6 in brackets), with the port unless it is 443.
+std::string hostField(const Address& address) {
+  std::string host = address.host.find(':') != std::string::npos ? "[" + address.host + "]"
+                                                                  : address.host;
+  return address.port == "443" ? host : host + ":" + address.port;
+}
+
+}  // namespace
+
+struct SignerConnection::Impl {
+  Impl(std::string url, Address address) : url(std::move(url)), address(std::move(address)) {}
+
+  std::string url;
+  Address address;
+  net::io_context ioc{1};
+  ssl::context tls{ssl::context::tls_client};
+  bool trustLoaded = false;  // the trusted authorities are in `tls`
+  std::optional<Stream> ws;  // present while open
+  bool lost = false;
+  bool closeReceived = false;  // the signer's close frame arrived during the current read
+  Clock::time_point writeDeadline = Clock::time_point::max();
+  Clock::time_point readDeadline = Clock::time_point::max();
+
+  /// Starts one operation with a handler that records its error, and runs the
+  /// io_context until every started operation has completed.
+  template <typename Start>
+  beast::error_code run(Start&& start) {
+    beast::error_code result = net::error::operation_aborted;
+    start([&result](const beast::error_code& ec, auto&&...) { result = ec; });
+    ioc.restart();
+    try {
+      ioc.run();
+    } catch (...) {
+      finishAll();
+      throw;
+    }
+    return result;
+  }
+
+  /// After a handler threw: closes the socket and runs what is left, so that
+  /// no started operation outlives the locals it refers to.
+  void finishAll() noexcept {
+    beast::error_code ignored;
+    if (ws) transport().socket().close(ignored);
+    for (;;) {
+      try {
+        ioc.restart();
+        ioc.run();
+        return;
+      } catch (...) {
+        // One more handler failed; go on with the rest.
+      }
+    }
+  }
+
+  beast::tcp_stream& transport() { return beast::get_lowest_layer(*ws); }
+
+  /// Opens TCP, TLS and WebSocket within `limit`. On failure nothing stays open.
+  common::Status connect(std::chrono::seconds limit) {
+    common::Status status = connectSteps(limit, deadlineAfter(limit));
+    if (!status.ok()) {
+      dropTransport();
+      return status;
+    }
+    lost = false;
+    writeDeadline = readDeadline = Clock::time_point::max();
+    return common::Status::Ok();
+  }
+
+  common::Status connectSteps(std::chrono::seconds limit, Clock::time_point deadline) {
+    auto fail = [&](const std::string& cause) {
+      return common::Error{"dial " + url + ": " + cause, common::ErrorKind::kConnection};
+    };
+    ws.reset();
+    closeReceived = false;
+    beast::error_code ec;
+    if (!trustLoaded) {
+      tls.set_default_verify_paths(ec);
+      if (ec) return fail("loading the trusted certificate authorities: " + describe(ec));
+      trustLoaded = true;
+    }
+    ws.emplace(ioc, tls);
+
+    // Certificate checks: the chain, and the address's IP or host name.
+    SSL* ssl = ws->next_layer().native_handle();
+    X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
+    net::ip::address ip = net::ip::make_address(address.host, ec);
+    bool isIp = !ec;
+    if (isIp) {
+      if (X509_VERIFY_PARAM_set1_ip_asc(param, address.host.c_str()) != 1) {
+        return fail("cannot check the certificate against " + address.host);
+      }
+    } else {
+      X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+      if (X509_VERIFY_PARAM_set1_host(param, address.host.c_str(), 0) != 1 ||
+          SSL_set_tlsext_host_name(ssl, address.host.c_str()) != 1) {
+        return fail("cannot check the certificate against " + address.host);
+      }
+    }
+    ws->next_layer().set_verify_mode(ssl::verify_peer, ec);
+    if (ec) return fail("setting up TLS: " + describe(ec));
+
+    // TCP.
+    transport().expires_at(deadline);
+    if (isIp) {
+      tcp::endpoint endpoint(ip, static_cast<unsigned short>(std::stoul(address.port)));
+      ec = run([&](auto handler) { transport().async_connect(endpoint, std::move(handler)); });
+    } else {
+      tcp::resolver::results_type endpoints;
+      bool timedOut = false;
+      ec = resolve(deadline, endpoints, timedOut);
+      std::string resolving = "resolving " + address.host + ": ";
+      if (timedOut) return fail(resolving + "no answer within " + seconds(limit));
+      if (ec) return fail(resolving + describe(ec));
+      ec = run([&](auto handler) { transport().async_connect(endpoints, std::move(handler)); });
+    }
+    if (ec == beast::error::timeout) return fail("no TCP connection within " + seconds(limit));
+    if (ec) return fail(describe(ec));
+
+    // TLS.
+    transport().expires_at(deadline);
+    ec = run([&](auto handler) {
+      ws->next_layer().async_handshake(ssl::stream_base::client, std::move(handler));
+    });
+    if (ec == beast::error::timeout) return fail("no TLS handshake within " + seconds(limit));
+    if (ec) {
+      long verified = SSL_get_verify_result(ssl);
+      if (verified != X509_V_OK) {
+        return fail(std::string("TLS handshake: certificate verify failed: ") +
+                    X509_verify_cert_error_string(verified));
+      }
+      return fail("TLS handshake: " + describe(ec));
+    }
+
+    // WebSocket.
+    ws->set_option(websocket::stream_base::timeout{websocket::stream_base::none(),
+                                                   websocket::stream_base::none(), false});
+    ws->set_option(websocket::stream_base::decorator([](websocket::request_type& request) {
+      request.erase(http::field::user_agent);
+      request.set(http::field::origin, kOrigin);
+    }));
+    ws->read_message_max(0);
+    ws->auto_fragment(false);
+    ws->text(true);
+    ws->control_callback([this](websocket::frame_type kind, beast::string_view) {
+      if (kind != websocket::frame_type::close) return;
+      // The signer closes: answering and ending TLS need not wait for the read deadline.
+      closeReceived = true;
+      if (Clock::now() + kPeerCloseBound < readDeadline) transport().expires_after(kPeerCloseBound);
+    });
+    websocket::response_type response;
+    transport().expires_at(deadline);
+    ec = run([&](auto handler) {
+      ws->async_handshake(response, hostField(address), address.path, std::move(handler));
+    });
+    transport().expires_never();
+    if (ec == beast::error::timeout) return fail("no WebSocket handshake within " + seconds(limit));
+    if (ec == websocket::error::upgrade_declined) {
+      std::string reason(response.reason());
+      return fail("WebSocket handshake rejected: HTTP " + std::to_string(response.result_int()) +
+                  (reason.empty() ? "" : " " + reason));
+    }
+    if (ec) return fail("WebSocket handshake: " + describe(ec));
+    return common::Status::Ok();
+  }
+
+  /// Resolves the host name; the timer cancels the lookup at the deadline.
+  beast::error_code resolve(Clock::time_point deadline, tcp::resolver::results_type& endpoints,
+                            bool& timedOut) {
+    tcp::resolver resolver(ioc);
+    net::steady_timer timer(ioc, deadline);
+    beast::error_code result = net::error::operation_aborted;
+    resolver.async_resolve(address.host, address.port, tcp::resolver::numeric_service,
+                           [&](const beast::error_code& ec, tcp::resolver::results_type found) {
+                             result = ec;
+                             endpoints = std::move(found);
+                             timer.cancel();
+                           });
+    timer.async_wait([&](const beast::error_code& ec) {
+      if (ec) return;
+      timedOut = true;
+      resolver.cancel();
+    });
+    ioc.restart();
+    try {
+      ioc.run();
+    } catch (...) {
+      finishAll();
+      throw;
+    }
+    return result;
+  }
+
+  /// Closes the socket without any further exchange and marks the connection lost.
+  void dropTransport() {
+    if (ws) {
+      beast::error_code ignored;
+      transport().socket().shutdown(tcp::socket::shutdown_both, ignored);
+      transport().close();
+      ws.reset();
+    }
+    lost = true;
+  }
+
+  /// The error of a failed send or read; the transport is dropped.
+  common::Error failure(const std::string& operation, const beast::error_code& ec) {
+    common::Error error{operation + " " + url + ": ", common::ErrorKind::kConnection};
+    if (closeReceived || ec == websocket::error::closed) {
+      const websocket::close_reason& reason = ws->reason();
+      std::string text(reason.reason.data(), reason.reason.size());
+      error.message += "the signer closed the connection (close code " +
+                       std::to_string(reason.code) +
+                       (text.empty() ? "" : ", reason \"" + text + "\"") + ")";
+    } else if (ec == beast::error::timeout) {
+      error.kind = common::ErrorKind::kTimeout;
+      error.message += "i/o timeout: the " + operation + " deadline passed";
+    } else if (isDropped(ec)) {
+      error.message += "the signer dropped the connection (" + describe(ec) + ")";
+    } else {
+      error.message += describe(ec);
+    }
+    dropTransport();
+    return error;
+  }
+
+  common::Error lostError(const std::string& operation) const {
+    return common::Error{operation + " " + url + ": the connection is closed",
+                         common::ErrorKind::kConnection};
+  }
+
+  common::Status sendText(std::string_view payload) {
+    if (lost || !ws) return lostError("write");
+    // A send that can complete at once would beat the expiry: check first.
+    if (Clock::now() >= writeDeadline) return failure("write", beast::error::timeout);
+    transport().expires_at(writeDeadline);
+    ws->text(true);
+    beast::error_code ec = run([&](auto handler) {
+      ws->async_write(net::buffer(payload.data(), payload.size()), std::move(handler));
+    });
+    if (ec) return failure("write", ec);
+    transport().expires_never();
+    return common::Status::Ok();
+  }
+
+  common::Status readMessage(std::string& out) {
+    if (lost || !ws) return lostError("read");
+    if (Clock::now() >= readDeadline) return failure("read", beast::error::timeout);
+    std::size_t before = out.size();
+    closeReceived = false;
+    transport().expires_at(readDeadline);
+    auto buffer = net::dynamic_buffer(out);
+    beast::error_code ec;
+    try {
+      ec = run([&](auto handler) { ws->async_read(buffer, std::move(handler)); });
+    } catch (...) {
+      out.resize(before);
+      throw;
+    }
+    if (ec) {
+      out.resize(before);
+      return failure("read", ec);
+    }
+    transport().expires_never();
+    return common::Status::Ok();
+  }
+
+  /// Sends the client close frame with status 1000 (masked, as a client must)
+  /// straight to the TLS stream and drops the transport without waiting for
+  /// the signer's reply.
+  void close() {
+    if (!lost && ws) {
+      std::array<unsigned char, 8> frame{0x88, 0x82, 0, 0, 0, 0, 0x03, 0xE8};
+      if (RAND_bytes(frame.data() + 2, 4) != 1) frame[2] = 0x5a;
+      frame[6] ^= frame[2];
+      frame[7] ^= frame[3];
+      transport().expires_after(kCloseBound);
+      (void)run([&](auto handler) {
+        net::async_write(ws->next_layer(), net::buffer(frame), std::move(handler));
+      });
+    }
+    dropTransport();
+  }
+};
+
+namespace {
+
+/// Runs `body`, turning an exception (memory exhaustion, a failing constructor
+/// deep in Asio or OpenSSL) into an error of `kind` that names `what`.
+template <typename Body>
+auto guarded(const std::string& what, common::ErrorKind kind, Body&& body) -> decltype(body()) {
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    return common::Error{what + ": " + e.what(), kind};
+  }
+}
+
+/// The same for an operation on an open connection, which is then dropped.
+template <typename Body>
+common::Status guardedIo(SignerConnection::Impl& impl, const std::string& operation, Body&& body) {
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    impl.dropTransport();
+    return common::Error{operation + " " + impl.url + ": " + e.what(),
+                         common::ErrorKind::kConnection};
+  }
+}
+
+common::Result<std::unique_ptr<SignerConnection::Impl>> openImpl(const std::string& url,
+                                                                 std::chrono::seconds limit) {
+  auto address = parseAddress(url);
+  if (!address.ok()) return address.error();
+  return guarded("dial " + url, common::ErrorKind::kConnection,
+                 [&]() -> common::Result<std::unique_ptr<SignerConnection::Impl>> {
+                   auto impl = std::make_unique<SignerConnection::Impl>(url, address.value());
+                   common::Status status = impl->connect(limit);
+                   if (!status.ok()) return status.error();
+                   return impl;
+                 });
+}
+
+std::chrono::seconds openLimit() { return std::chrono::seconds(config::TestTimeout); }
+
+}  // namespace
+
+common::Result<std::unique_ptr<SignerConnection>> SignerConnection::open(const std::string& url) {
+  auto impl = openImpl(url, openLimit());
+  if (!impl.ok()) return impl.error();
+  return std::unique_ptr<SignerConnection>(new SignerConnection(std::move(impl).value()));
+}
+
+SignerConnection::SignerConnection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+SignerConnection::~SignerConnection() { close(); }
+
+const std::string& SignerConnection::url() const { return impl_->url; }
+
+bool SignerConnection::lost() const { return impl_->lost; }
+
+common::Status SignerConnection::reopen() {
+  return guardedIo(*impl_, "dial", [&] {
+    impl_->close();
+    return impl_->connect(openLimit());
+  });
+}
+
+common::Status SignerConnection::setWriteDeadline(Clock::time_point deadline) {
+  if (impl_->lost) return impl_->lostError("set write deadline on");
+  impl_->writeDeadline = deadline;
+  return common::Status::Ok();
+}
+
+common::Status SignerConnection::sendText(std::string_view payload) {
+  return guardedIo(*impl_, "write", [&] { return impl_->sendText(payload); });
+}
+
+common::Status SignerConnection::setReadDeadline(Clock::time_point deadline) {
+  if (impl_->lost) return impl_->lostError("set read deadline on");
+  impl_->readDeadline = deadline;
+  return common::Status::Ok();
+}
+
+common::Status SignerConnection::readMessage(std::string& out) {
+  return guardedIo(*impl_, "read", [&] { return impl_->readMessage(out); });
+}
+
+void SignerConnection::close() {
+  try {
+    impl_->close();
+  } catch (const std::exception&) {
+    impl_->lost = true;  // ignored, as every failure of close
+  }
+}
+
+common::Status probe(const std::string& url, std::chrono::seconds limit) {
+  auto impl = openImpl(url, limit);
+  if (!impl.ok()) return impl.error();
+  try {
+    impl.value()->close();
+  } catch (const std::exception&) {
+    // The probe succeeded; its close is not looked at.
+  }
+  return common::Status::Ok();
+}
+
+}  // namespace connection

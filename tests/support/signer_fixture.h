@@ -1,0 +1,71 @@
+// The stand-in signer for tests: certificates and a running server process.
+//
+// The certificates are made once per test process, by scripts/make-test-certs,
+// in a temporary directory removed at exit. A StandinSigner runs the
+// standin-signer binary on a free loopback port for the length of a test.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace testsupport {
+
+/// A PEM certificate and its key.
+struct CertificatePair {
+  std::string cert;
+  std::string key;
+};
+
+/// The test certificate authority's certificate (ca.pem).
+std::string caFile();
+/// Signed by the test CA for 127.0.0.1, localhost and signer.localhost.
+CertificatePair serverCertificate();
+/// Signed by the test CA for another host only (elsewhere.invalid).
+CertificatePair mismatchCertificate();
+/// Self-signed for 127.0.0.1 and localhost; nothing trusts it.
+CertificatePair untrustedCertificate();
+
+/// Makes this process trust the test CA alone: SSL_CERT_FILE names caFile().
+/// Child processes inherit it.
+void trustTestCa();
+
+/// A running standin-signer, killed when this goes out of scope.
+class StandinSigner {
+ public:
+  /// Starts it on a free port with `certificate` and `extraArgs`, and waits
+  /// (a few seconds at most) until it listens. A failure to start fails the
+  /// test; port() is then 0.
+  explicit StandinSigner(CertificatePair certificate = serverCertificate(),
+                         std::vector<std::string> extraArgs = {});
+  ~StandinSigner();
+  StandinSigner(const StandinSigner&) = delete;
+  StandinSigner& operator=(const StandinSigner&) = delete;
+
+  int port() const { return port_; }
+  /// "wss://127.0.0.1:PORT/signer/".
+  std::string url() const;
+  /// The stand-in's event log (see tools/standin_signer/event_log.h).
+  const std::string& logPath() const { return logPath_; }
+  std::vector<std::string> logLines() const;
+  /// Waits until the event log holds `line` exactly; false after `limit`.
+  bool waitForLogLine(const std::string& line,
+                      std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+  /// What it wrote to its standard output and error output so far.
+  std::string standardOutput() const;
+  std::string errorOutput() const;
+  /// Stops it at once (SIGKILL); its connections drop without a close frame.
+  void kill();
+
+ private:
+  TempDir dir_;
+  std::string logPath_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,243 @@
+// Exchanges over a real connection to the stand-in signer.
+#include "connection/signer_connection.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "connection_test_support.h"
+
+namespace connection {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using namespace std::chrono_literals;
+
+/// A request whose reply the stand-in sends as `script` (the members of its
+/// "standin" object) says.
+std::string scripted(const std::string& script) {
+  return R"({"command":"test","standin":{)" + script + "}}";
+}
+
+class ExchangeTest : public ConnectionTest {
+ protected:
+  void SetUp() override {
+    ConnectionTest::SetUp();
+    ASSERT_NE(signer_.port(), 0);
+    auto opened = SignerConnection::open(signer_.url());
+    ASSERT_TRUE(opened.ok()) << opened.message();
+    conn_ = std::move(opened).value();
+  }
+
+  /// Sends `request` and reads one message.
+  std::string exchange(const std::string& request) {
+    common::Status sent = conn_->sendText(request);
+    EXPECT_TRUE(sent.ok()) << sent.message();
+    std::string reply;
+    common::Status read = conn_->readMessage(reply);
+    EXPECT_TRUE(read.ok()) << read.message();
+    return reply;
+  }
+
+  /// Index of the first log line equal to `line`, or -1.
+  long logIndex(const std::string& line) const {
+    std::vector<std::string> lines = signer_.logLines();
+    auto it = std::find(lines.begin(), lines.end(), line);
+    return it == lines.end() ? -1 : it - lines.begin();
+  }
+
+  testsupport::StandinSigner signer_;
+  std::unique_ptr<SignerConnection> conn_;
+};
+
+TEST_F(ExchangeTest, SendsTheTextAsOneMessageAndReadsTheReply) {
+  std::string request = scripted(R"("reply":"{\"n\":1.50}")");
+  EXPECT_EQ(exchange(request), R"({"n":1.50})");
+  EXPECT_GE(logIndex("request: " + request), 0);
+  EXPECT_FALSE(conn_->lost());
+}
+
+TEST_F(ExchangeTest, OpeningHandshakeSendsOriginAndNoOtherExtraFields) {
+  // The stand-in refuses any other origin, so being open shows it was right.
+  // An IP address is never sent as the server name.
+  std::string host = "127.0.0.1:" + std::to_string(signer_.port());
+  EXPECT_GE(logIndex("handshake: ok GET /signer/ host=" + host +
+                     " sni=- fields=Host,Upgrade,Connection,Sec-WebSocket-Key,"
+                     "Sec-WebSocket-Version,Origin"),
+            0);
+}
+
+TEST_F(ExchangeTest, ReadAppendsToWhatTheBufferHolds) {
+  ASSERT_TRUE(conn_->sendText(scripted(R"("reply":"{}")")).ok());
+  std::string out = "kept ";
+  ASSERT_TRUE(conn_->readMessage(out).ok());
+  EXPECT_EQ(out, "kept {}");
+}
+
+struct ShapeCase {
+  const char* name;
+  const char* script;
+  std::vector<std::string> reads;  // the payloads of the successive reads
+};
+
+class ReplyShapeTest : public ExchangeTest, public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(ReplyShapeTest, EachReadTakesOneWholeMessageAndLeavesTheRest) {
+  ASSERT_TRUE(conn_->sendText(scripted(GetParam().script)).ok());
+  for (const std::string& expected : GetParam().reads) {
+    std::string out;
+    common::Status status = conn_->readMessage(out);
+    ASSERT_TRUE(status.ok()) << status.message();
+    EXPECT_EQ(out, expected);
+  }
+  // Nothing more is waiting: the next exchange gets its own reply.
+  EXPECT_EQ(exchange(scripted(R"("reply":"next")")), "next");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ReplyShapeTest,
+    ::testing::Values(
+        ShapeCase{"FragmentsJoined", R"("fragments":4,"reply":"{\"joined\":\"from four frames\"}")",
+                  {R"({"joined":"from four frames"})"}},
+        ShapeCase{"SeveralMessages", R"("messages":3,"reply":"abcdefghi")", {"abc", "def", "ghi"}},
+        ShapeCase{"FragmentedMessages", R"("messages":2,"fragments":3,"reply":"abcdef")",
+                  {"abc", "def"}},
+        ShapeCase{"Binary", R"("binary":true,"reply":"{\"b\":1}")", {R"({"b":1})"}},
+        ShapeCase{"BinaryNeedNotBeUtf8", R"("binary":true,"messages":2,"reply":"é")",
+                  {"\xC3", "\xA9"}},
+        ShapeCase{"SecondMessageStaysForTheNextRead",
+                  R"("reply":"{\"first\":1}","extra":"{\"second\":2}")",
+                  {R"({"first":1})", R"({"second":2})"}},
+        ShapeCase{"EmptyMessage", R"("reply":"")", {""}}),
+    [](const ::testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
+
+TEST_F(ExchangeTest, PingIsAnsweredWithItsPayloadDuringTheRead) {
+  EXPECT_EQ(exchange(scripted(R"("pingFirst":true,"reply":"one")")), "one");
+  std::string second = scripted(R"("reply":"two")");
+  EXPECT_EQ(exchange(second), "two");
+  // The pong left before the second request, so the stand-in saw it first.
+  long pong = logIndex("pong: hello");
+  ASSERT_GE(pong, 0);
+  EXPECT_LT(pong, logIndex("request: " + second));
+}
+
+TEST_F(ExchangeTest, MessagesOfTwentyMegabytesGoBothWays) {
+  std::string big(20u << 20, 'x');
+  big.replace(0, 5, "first");
+  big.replace(big.size() - 4, 4, "last");
+  EXPECT_EQ(exchange(scripted(R"("reply":")" + big + "\"")), big);
+}
+
+TEST_F(ExchangeTest, TextThatIsNotUtf8FailsTheConnection) {
+  // "é" cut in two: each text message holds half a character.
+  ASSERT_TRUE(conn_->sendText(scripted(R"("messages":2,"reply":"é")")).ok());
+  std::string out;
+  common::Status status = conn_->readMessage(out);
+  EXPECT_EQ(status.kind(), common::ErrorKind::kConnection);
+  EXPECT_TRUE(conn_->lost());
+}
+
+TEST_F(ExchangeTest, ReplyWithinTheReadDeadlineIsReadWhateverTheWriteDeadline) {
+  ASSERT_TRUE(conn_->setWriteDeadline(Clock::now() + 500ms).ok());
+  ASSERT_TRUE(conn_->sendText(scripted(R"("delayMs":1000,"reply":"late but in time")")).ok());
+  ASSERT_TRUE(conn_->setReadDeadline(Clock::now() + 20s).ok());
+  std::string out;
+  common::Status status = conn_->readMessage(out);
+  ASSERT_TRUE(status.ok()) << status.message();
+  EXPECT_EQ(out, "late but in time");
+}
+
+TEST_F(ExchangeTest, PassedReadDeadlineTimesOutAndLosesTheConnectionUntilReopened) {
+  ASSERT_TRUE(conn_->sendText(scripted(R"("noReply":true)")).ok());
+  ASSERT_TRUE(conn_->setReadDeadline(Clock::now() + 300ms).ok());
+  std::string out = "kept";
+  common::Status status = conn_->readMessage(out);
+  EXPECT_EQ(status.kind(), common::ErrorKind::kTimeout);
+  EXPECT_THAT(status.message(), StartsWith("read " + signer_.url() + ": "));
+  EXPECT_EQ(out, "kept");
+
+  EXPECT_TRUE(conn_->lost());
+  EXPECT_FALSE(conn_->setReadDeadline(Clock::now() + 10s).ok());
+  EXPECT_FALSE(conn_->setWriteDeadline(Clock::now() + 10s).ok());
+  EXPECT_EQ(conn_->sendText("{}").kind(), common::ErrorKind::kConnection);
+  EXPECT_EQ(conn_->readMessage(out).kind(), common::ErrorKind::kConnection);
+
+  common::Status reopened = conn_->reopen();
+  ASSERT_TRUE(reopened.ok()) << reopened.message();
+  EXPECT_FALSE(conn_->lost());
+  EXPECT_EQ(conn_->url(), signer_.url());
+  // The new connection has no deadline left over from the old one.
+  EXPECT_EQ(exchange(scripted(R"("delayMs":500,"reply":"fresh")")), "fresh");
+}
+
+TEST_F(ExchangeTest, PassedWriteDeadlineFailsTheSend) {
+  ASSERT_TRUE(conn_->setWriteDeadline(Clock::now() - 1s).ok());
+  common::Status status = conn_->sendText("{}");
+  EXPECT_EQ(status.kind(), common::ErrorKind::kTimeout);
+  EXPECT_TRUE(conn_->lost());
+}
+
+struct EndCase {
+  const char* name;
+  const char* script;
+  const char* cause;
+};
+
+class PeerEndsTest : public ExchangeTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(PeerEndsTest, ReadFailsAsAConnectionFailureAndTheConnectionIsLost) {
+  ASSERT_TRUE(conn_->sendText(scripted(GetParam().script)).ok());
+  ASSERT_TRUE(conn_->setReadDeadline(Clock::now() + 20s).ok());
+  std::string out;
+  common::Status status = conn_->readMessage(out);
+  EXPECT_EQ(status.kind(), common::ErrorKind::kConnection);
+  EXPECT_THAT(status.message(), StartsWith("read " + signer_.url() + ": "));
+  EXPECT_THAT(status.message(), HasSubstr(GetParam().cause));
+  EXPECT_TRUE(conn_->lost());
+  EXPECT_EQ(conn_->readMessage(out).kind(), common::ErrorKind::kConnection);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, PeerEndsTest,
+    ::testing::Values(EndCase{"CloseFrame", R"("close":true)",
+                              "the signer closed the connection (close code 1000)"},
+                      EndCase{"DroppedConnection", R"("drop":true)",
+                              "the signer dropped the connection"}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return info.param.name; });
+
+TEST_F(ExchangeTest, KilledSignerFailsTheRead) {
+  signer_.kill();
+  std::string out;
+  EXPECT_EQ(conn_->readMessage(out).kind(), common::ErrorKind::kConnection);
+  EXPECT_TRUE(conn_->lost());
+}
+
+TEST_F(ExchangeTest, CloseSendsStatus1000AndEndsTheConnection) {
+  EXPECT_EQ(exchange(scripted(R"("reply":"{}")")), "{}");
+  conn_->close();
+  EXPECT_TRUE(signer_.waitForLogLine("close: 1000"));
+  EXPECT_TRUE(conn_->lost());
+  EXPECT_EQ(conn_->sendText("{}").kind(), common::ErrorKind::kConnection);
+}
+
+TEST_F(ExchangeTest, CloseDoesNotWaitForTheSignersReply) {
+  // The stand-in sleeps before it reads again, so it answers no close frame for a minute.
+  ASSERT_TRUE(conn_->sendText(scripted(R"("delayMs":60000)")).ok());
+  auto start = Clock::now();
+  conn_->close();
+  EXPECT_LT(Clock::now() - start, 10s);
+}
+
+TEST_F(ExchangeTest, DestroyingTheConnectionClosesItWithStatus1000) {
+  conn_.reset();
+  EXPECT_TRUE(signer_.waitForLogLine("close: 1000"));
+}
+
+}  // namespace
+}  // namespace connection

@@ -1,0 +1,176 @@
+#include "session.h"
+
+#include <openssl/ssl.h>
+
+#include <chrono>
+#include <exception>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include "answers.h"
+
+namespace standin {
+namespace {
+
+namespace net = boost::asio;
+namespace ssl = net::ssl;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
+using Stream = websocket::stream<ssl::stream<tcp::socket>>;
+
+constexpr const char* kPath = "/signer/";
+constexpr const char* kOrigin = "http://localhost/";
+
+/// `text` cut into `count` consecutive pieces of nearly equal size.
+std::vector<std::string_view> split(std::string_view text, int count) {
+  std::vector<std::string_view> pieces;
+  std::size_t n = static_cast<std::size_t>(count);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::size_t begin = text.size() * i / n;
+    std::size_t end = text.size() * (i + 1) / n;
+    pieces.push_back(text.substr(begin, end - begin));
+  }
+  return pieces;
+}
+
+void reject(ssl::stream<tcp::socket>& tls, const http::request<http::string_body>& request,
+            http::status status) {
+  http::response<http::string_body> response{status, request.version()};
+  response.set(http::field::content_type, "text/plain");
+  response.body() = std::string(http::obsolete_reason(status)) + "\n";
+  response.prepare_payload();
+  response.keep_alive(false);
+  beast::error_code ignored;
+  http::write(tls, response, ignored);
+  tls.shutdown(ignored);
+}
+
+/// The opening handshake; false (and the answer sent) when it is refused.
+bool acceptHandshake(Stream& ws, EventLog& log) {
+  const char* sni = SSL_get_servername(ws.next_layer().native_handle(), TLSEXT_NAMETYPE_host_name);
+  beast::error_code ec;
+  beast::flat_buffer buffer;
+  http::request<http::string_body> request;
+  http::read(ws.next_layer(), buffer, request, ec);
+  if (ec) {
+    log.write("ended: reading the opening handshake: " + ec.message());
+    return false;
+  }
+  std::string target(request.target());
+  std::string origin(request[http::field::origin]);
+  if (!websocket::is_upgrade(request)) {
+    log.write("handshake: 400 " + target);
+    reject(ws.next_layer(), request, http::status::bad_request);
+    return false;
+  }
+  if (target != kPath) {
+    log.write("handshake: 404 " + target);
+    reject(ws.next_layer(), request, http::status::not_found);
+    return false;
+  }
+  if (origin != kOrigin) {
+    log.write("handshake: 403 " + origin);
+    reject(ws.next_layer(), request, http::status::forbidden);
+    return false;
+  }
+  std::string fields;
+  for (const auto& field : request) {
+    if (!fields.empty()) fields += ",";
+    fields += std::string(field.name_string());
+  }
+  // Logged before the answer goes out, so a client that is open finds it logged.
+  log.write("handshake: ok GET " + target + " host=" + std::string(request[http::field::host]) +
+            " sni=" + (sni == nullptr ? "-" : sni) + " fields=" + fields);
+  ws.accept(request, ec);
+  if (ec) {
+    log.write("ended: accepting the opening handshake: " + ec.message());
+    return false;
+  }
+  return true;
+}
+
+/// Sends the answer as its script says; false when the connection is over.
+bool sendAnswer(Stream& ws, const Answer& answer) {
+  const Script& script = answer.script;
+  beast::error_code ec;
+  if (script.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(script.delayMs));
+  if (script.close) {
+    ws.close(websocket::close_code::normal, ec);
+    return false;
+  }
+  if (script.drop) {
+    beast::get_lowest_layer(ws).shutdown(tcp::socket::shutdown_both, ec);
+    beast::get_lowest_layer(ws).close(ec);
+    return false;
+  }
+  if (script.noReply) return true;
+  if (script.pingFirst) {
+    ws.ping("hello", ec);
+    if (ec) return false;
+  }
+  ws.binary(script.binary);
+  for (std::string_view message : split(answer.reply, script.messages)) {
+    std::vector<std::string_view> frames = split(message, script.fragments);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      ws.write_some(i + 1 == frames.size(), net::buffer(frames[i].data(), frames[i].size()), ec);
+      if (ec) return false;
+    }
+  }
+  if (script.extra) {
+    ws.write(net::buffer(*script.extra), ec);
+    if (ec) return false;
+  }
+  return true;
+}
+
+void serve(tcp::socket socket, ssl::context& tls, EventLog& log) {
+  Stream ws(std::move(socket), tls);
+  beast::error_code ec;
+  ws.next_layer().handshake(ssl::stream_base::server, ec);
+  if (ec) {
+    log.write("ended: TLS handshake: " + ec.message());
+    return;
+  }
+  if (!acceptHandshake(ws, log)) return;
+  ws.read_message_max(0);
+  ws.auto_fragment(false);
+  ws.control_callback([&log](websocket::frame_type kind, beast::string_view payload) {
+    if (kind == websocket::frame_type::pong) log.write("pong: " + std::string(payload));
+  });
+  for (;;) {
+    std::string message;
+    auto buffer = net::dynamic_buffer(message);
+    ws.read(buffer, ec);
+    if (ws.reason().code != websocket::close_code::none) {
+      log.write("close: " + std::to_string(ws.reason().code));
+      return;
+    }
+    if (ec) {
+      log.write("ended: " + ec.message());
+      return;
+    }
+    log.write((ws.got_binary() ? "request(binary): " : "request: ") + message);
+    if (!sendAnswer(ws, answerRequest(message))) return;
+  }
+}
+
+}  // namespace
+
+void serveConnection(tcp::socket socket, ssl::context& tls, EventLog& log) {
+  try {
+    serve(std::move(socket), tls, log);
+  } catch (const std::exception& e) {
+    log.write(std::string("ended: ") + e.what());
+  }
+}
+
+}  // namespace standin
