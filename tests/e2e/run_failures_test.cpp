@@ -1,0 +1,146 @@
+// Runs that cannot be set up end with one line on the error output and exit
+// status 1; a connection the signer drops is reopened for the next test.
+#include "e2e/run_fixture.h"
+
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+namespace {
+
+using e2e::RunTest;
+using e2e::scriptedEntry;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::MatchesRegex;
+using testing::StartsWith;
+
+/// A loopback port that nothing listens on.
+int closedPort() {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+  close(s);
+  return ntohs(address.sin_port);
+}
+
+/// The one fatal line of the error output, its date-time prefix removed.
+std::string fatalLine(const testsupport::ProcessOutcome& outcome) {
+  auto lines = testsupport::stripTimestamps(outcome.err);
+  EXPECT_EQ(lines.size(), 1u) << outcome.err;
+  return lines.empty() ? "" : lines[0];
+}
+
+TEST_F(RunTest, NoSignerEndsTheRunAtTheConnectionAfterTheLogsExist) {
+  testsupport::writeTextFile(dir_.path() / "cat.json", "[]");
+  std::string port = std::to_string(closedPort());
+  auto outcome = runTestar({"-t", "cat.json", "-ws", port});
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_THAT(fatalLine(outcome), HasSubstr("wss://127.0.0.1:" + port + "/signer/"));
+  EXPECT_THAT(fatalLine(outcome), HasSubstr("refused"));
+  EXPECT_THAT(consoleLines(outcome), ElementsAre("Usando porta WebSocket customizada: " + port,
+                                                 "URL do servidor: wss://127.0.0.1:" + port + "/signer/"));
+  EXPECT_TRUE(exists("synthetic.log"));
+  EXPECT_TRUE(exists("detailed.log"));
+  EXPECT_EQ(file("synthetic.log"), "");
+  EXPECT_EQ(file("detailed.log"), "");
+  EXPECT_TRUE(exists("arquivos-assinados"));
+}
+
+TEST_F(RunTest, UntrustedCertificateEndsTheRunNamingTheCause) {
+  testsupport::StandinSigner untrusted(testsupport::untrustedCertificate());
+  testsupport::writeTextFile(dir_.path() / "cat.json", "[]");
+  auto outcome = runTestar({"-t", "cat.json", "-ws", std::to_string(untrusted.port())});
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_THAT(fatalLine(outcome), HasSubstr("certificate verify failed"));
+}
+
+TEST_F(RunTest, CertificateForAnotherHostIsRefused) {
+  testsupport::StandinSigner elsewhere(testsupport::mismatchCertificate());
+  testsupport::writeTextFile(dir_.path() / "cat.json", "[]");
+  auto outcome = runTestar({"-t", "cat.json", "-ws", std::to_string(elsewhere.port())});
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_THAT(fatalLine(outcome), HasSubstr("certificate"));
+}
+
+TEST_F(RunTest, AddressThatDoesNotParseEndsTheRunAtTheConnection) {
+  testsupport::writeTextFile(dir_.path() / "cat.json", "[]");
+  auto outcome = runTestar({"-t", "cat.json", "-ws=abc"});
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_THAT(consoleLines(outcome), ElementsAre("Usando porta WebSocket customizada: abc",
+                                                 "URL do servidor: wss://127.0.0.1:abc/signer/"));
+  EXPECT_THAT(fatalLine(outcome), HasSubstr("abc"));
+}
+
+TEST_F(RunTest, CatalogueFailuresEndTheRunAfterTheConnection) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* content;  // nullptr: no file written
+    const char* prefix;
+  };
+  const std::vector<Case> cases = {
+      {{"-t", "missing.json"}, nullptr, "Error reading test messages file: "},
+      {{"-t="}, nullptr, "Error reading test messages file: "},
+      {{"-t", "cat.json"}, R"({"id":"x"})", "Error unmarshalling test messages: "},
+      {{"-t", "cat.json"}, R"([{"expectedToFail":"true"}])", "Error unmarshalling test messages: "},
+      {{"-t", "cat.json"}, "\xEF\xBB\xBF[]", "Error unmarshalling test messages: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    if (c.content) testsupport::writeTextFile(dir_.path() / "cat.json", c.content);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-ws", portText()});
+    auto outcome = runTestar(args);
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_THAT(fatalLine(outcome), StartsWith(c.prefix));
+    EXPECT_TRUE(exists("detailed.log"));
+    // The connection was opened before the catalogue was read.
+    EXPECT_TRUE(signer_->waitForLogLine("handshake: ok GET /signer/ host=127.0.0.1:" + portText() +
+                                        " sni=- fields=Host,Upgrade,Connection,Sec-WebSocket-Key,Sec-WebSocket-Version,Origin"))
+        << testing::PrintToString(signer_->logLines());
+  }
+}
+
+TEST_F(RunTest, SuffixIntoAMissingDirectoryEndsTheRun) {
+  auto outcome = runCatalogue("[]", {"-suffix", "no/such"});
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_THAT(fatalLine(outcome), StartsWith("Failed to create synthetic log file: "));
+}
+
+TEST_F(RunTest, UpdateLineComesBeforeTheLogsAndIsInNone) {
+  auto outcome = runCatalogue("[" + scriptedEntry("U", "{}") + "]", {"-update"});
+  EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+  auto lines = consoleLines(outcome);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[2], "Update mode enabled: Golden files will be updated.");
+  EXPECT_THAT(file("synthetic.log"), testing::Not(HasSubstr("Update mode")));
+  EXPECT_TRUE(exists("golden_files/U.golden"));
+}
+
+TEST_F(RunTest, DroppedOrClosedConnectionIsReopenedForTheNextTest) {
+  for (const char* how : {"drop", "close"}) {
+    SCOPED_TRACE(how);
+    auto outcome = runCatalogue(std::string(R"([
+      {"id":"GONE","messageContent":{"command":"sign","type":"text","standin":{")") + how + R"(":true}}},
+      )" + scriptedEntry("AFTER", "{}") + "]");
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_THAT(synthetic(), ElementsAre("ID: GONE, Status: Failure, Command: sign",
+                                         "ID: AFTER, Status: Success, Command: sign"));
+    auto details = detailed();
+    ASSERT_EQ(details.size(), 5u);
+    EXPECT_THAT(details[1], StartsWith("Error receiving response for message ID GONE: "));
+    EXPECT_EQ(details[3], "Reconnected to wss://127.0.0.1:" + portText() + "/signer/ before message ID AFTER");
+  }
+}
+
+TEST_F(RunTest, EndStepsCloseTheConnectionWithNormalClosure) {
+  auto outcome = runCatalogue("[" + scriptedEntry("C", "{}") + "]");
+  EXPECT_EQ(outcome.exitStatus, 0);
+  EXPECT_TRUE(signer_->waitForLogLine("close: 1000")) << testing::PrintToString(signer_->logLines());
+}
+
+}  // namespace

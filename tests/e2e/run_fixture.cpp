@@ -1,0 +1,84 @@
+#include "e2e/run_fixture.h"
+
+#include <filesystem>
+#include <regex>
+
+namespace e2e {
+
+std::string jsonString(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string scriptedEntry(const std::string& id, const std::string& reply, const std::string& extraFields) {
+  return R"({"id":")" + id + R"(","messageContent":{"command":"sign","type":"text","standin":{"reply":)" +
+         jsonString(reply) + "}}" + extraFields + "}";
+}
+
+void RunTest::SetUp() {
+  signer_ = std::make_unique<testsupport::StandinSigner>();
+  ASSERT_NE(signer_->port(), 0);
+  environment_ = {"SSL_CERT_FILE=" + testsupport::caFile()};
+}
+
+testsupport::ProcessOutcome RunTest::runTestar(const std::vector<std::string>& args) {
+  testsupport::RunOptions options;
+  options.workingDirectory = dir_.path().string();
+  options.extraEnvironment = environment_;
+  options.timeoutSeconds = 120;
+  return testsupport::runProcess(TESTAR_BINARY, args, options);
+}
+
+testsupport::ProcessOutcome RunTest::runCatalogue(const std::string& catalogue, std::vector<std::string> args) {
+  testsupport::writeTextFile(dir_.path() / "cat.json", catalogue);
+  std::vector<std::string> all = {"-t", "cat.json", "-ws", portText()};
+  all.insert(all.end(), args.begin(), args.end());
+  return runTestar(all);
+}
+
+std::vector<std::string> RunTest::logLines(const std::string& name) const {
+  return testsupport::stripTimestamps(testsupport::readTextFile(dir_.path() / name));
+}
+
+std::string RunTest::file(const std::string& relative) const {
+  return testsupport::readTextFile(dir_.path() / relative);
+}
+
+bool RunTest::exists(const std::string& relative) const {
+  return std::filesystem::exists(dir_.path() / relative);
+}
+
+std::vector<std::string> RunTest::consoleLines(const testsupport::ProcessOutcome& outcome) {
+  static const std::regex prefix(R"(^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} )");
+  std::vector<std::string> lines;
+  for (const std::string& line : testsupport::splitLines(outcome.out)) {
+    lines.push_back(std::regex_replace(line, prefix, ""));
+  }
+  return lines;
+}
+
+std::vector<std::string> summary(int total, int passed, int failed, const std::string& detailed,
+                                 const std::string& synthetic) {
+  const std::string separator(52, '=');
+  return {separator,
+          "Total de testes: " + std::to_string(total),
+          "Testes passados: " + std::to_string(passed),
+          "Testes com falha: " + std::to_string(failed),
+          separator,
+          "Testes concluídos. Logs detalhados salvos em '" + detailed + "' e sintéticos em '" +
+              synthetic + "'."};
+}
+
+}  // namespace e2e

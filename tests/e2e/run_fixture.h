@@ -1,0 +1,56 @@
+// Running the real testar binary against the stand-in signer over TLS, in a
+// fresh working directory, and reading back what the run left.
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/signer_fixture.h"
+#include "support/subprocess.h"
+#include "support/temp_dir.h"
+
+namespace e2e {
+
+/// A catalogue entry whose request asks the stand-in for exactly `reply`.
+std::string scriptedEntry(const std::string& id, const std::string& reply,
+                          const std::string& extraFields = "");
+
+/// The JSON string literal holding `text`.
+std::string jsonString(const std::string& text);
+
+class RunTest : public testing::Test {
+ protected:
+  void SetUp() override;
+
+  /// Writes `catalogue` to cat.json and runs testar -t cat.json -ws PORT `args`.
+  testsupport::ProcessOutcome runCatalogue(const std::string& catalogue,
+                                           std::vector<std::string> args = {});
+  /// Runs testar with exactly `args` in the working directory.
+  testsupport::ProcessOutcome runTestar(const std::vector<std::string>& args);
+
+  /// Lines of a file in the working directory, date-time prefix removed.
+  std::vector<std::string> logLines(const std::string& name) const;
+  std::vector<std::string> synthetic() const { return logLines("synthetic.log"); }
+  std::vector<std::string> detailed() const { return logLines("detailed.log"); }
+  std::string file(const std::string& relative) const;
+  bool exists(const std::string& relative) const;
+  std::string portText() const { return std::to_string(signer_->port()); }
+
+  /// Console lines (standard output), with the synthetic lines' prefixes removed.
+  static std::vector<std::string> consoleLines(const testsupport::ProcessOutcome& outcome);
+
+  testsupport::TempDir dir_;
+  std::unique_ptr<testsupport::StandinSigner> signer_;
+  std::vector<std::string> environment_;
+};
+
+/// The summary block a run prints after its tests.
+std::vector<std::string> summary(int total, int passed, int failed,
+                                 const std::string& detailed = "detailed.log",
+                                 const std::string& synthetic = "synthetic.log");
+
+}  // namespace e2e
