@@ -13,17 +13,7 @@ class GoldenEmitter {
  public:
   explicit GoldenEmitter(std::string& out) : out_(out) {}
 
-  void scalar(const Value& value) {
-    switch (value.kind()) {
-      case Value::Kind::kNull: out_.append("null"); break;
-      case Value::Kind::kBool: out_.append(value.asBool() ? "true" : "false"); break;
-      case Value::Kind::kDouble: appendWireNumber(out_, value.asDouble()); break;
-      case Value::Kind::kNumberText: out_.append(value.asNumberText().text); break;
-      case Value::Kind::kString: detail::appendQuoted(out_, value.asString(), detail::HtmlCharacters::kKeep); break;
-      case Value::Kind::kArray:
-      case Value::Kind::kObject: break;  // the walk opens these itself
-    }
-  }
+  void scalar(const Value& value) { detail::appendScalar(out_, value, detail::HtmlCharacters::kKeep); }
   void openObject(bool) { out_.push_back('{'); }
   void closeObject(bool empty, std::size_t depth) { close('}', empty, depth); }
   void openArray(bool) { out_.push_back('['); }

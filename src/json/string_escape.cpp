@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "json/byte_runs.h"
+#include "json/writer.h"
 
 namespace json::detail {
 
@@ -71,6 +72,18 @@ void appendQuoted(std::string& out, std::string_view text, HtmlCharacters html) 
     ++p;
   }
   out.push_back('"');
+}
+
+void appendScalar(std::string& out, const Value& value, HtmlCharacters html) {
+  switch (value.kind()) {
+    case Value::Kind::kNull: out.append("null"); break;
+    case Value::Kind::kBool: out.append(value.asBool() ? "true" : "false"); break;
+    case Value::Kind::kDouble: appendWireNumber(out, value.asDouble()); break;
+    case Value::Kind::kNumberText: out.append(value.asNumberText().text); break;
+    case Value::Kind::kString: appendQuoted(out, value.asString(), html); break;
+    case Value::Kind::kArray:
+    case Value::Kind::kObject: break;
+  }
 }
 
 }  // namespace json::detail
