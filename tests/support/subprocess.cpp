@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <regex>
@@ -55,18 +56,32 @@ ProcessOutcome runProcess(const std::string& program, const std::vector<std::str
   }
   close(outPipe[1]);
   close(errPipe[1]);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+  using Clock = std::chrono::steady_clock;
+  auto deadline = Clock::now() + std::chrono::seconds(options.timeoutSeconds);
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   int open = 2;
   bool killed = false;
+  bool reaped = false;
+  int status = 0;
   char buffer[65536];
   while (open > 0) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0 && !killed) {
+    if (!reaped && waitpid(pid, &status, WNOHANG) == pid) {
+      reaped = true;
+      // A grandchild (a signer the program started) may still hold the pipes:
+      // read what is left for a moment, then stop.
+      deadline = std::min(deadline, Clock::now() + std::chrono::seconds(2));
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) {
+      if (reaped) break;
       kill(pid, SIGKILL);
       killed = true;
+      waitpid(pid, &status, 0);
+      reaped = true;
+      deadline = Clock::now() + std::chrono::seconds(2);
+      continue;
     }
-    if (poll(fds, 2, left > 0 ? static_cast<int>(left) : 1000) < 0) break;
+    if (poll(fds, 2, static_cast<int>(std::min<long long>(left, 100))) < 0) break;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
@@ -79,8 +94,10 @@ ProcessOutcome runProcess(const std::string& program, const std::vector<std::str
       }
     }
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  for (auto& fd : fds) {
+    if (fd.fd >= 0) close(fd.fd);
+  }
+  if (!reaped) waitpid(pid, &status, 0);
   outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   if (killed) outcome.err += "\n[test support: killed after timeout]\n";
   return outcome;
