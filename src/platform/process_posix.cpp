@@ -55,7 +55,7 @@ common::Result<std::string> findExecutable(const std::string& program) {
       }
       start = end + 1;
     }
-    if (found.empty()) return common::Error{"exec: " + quoted + ": executable file not found in $PATH"};
+    if (found.empty()) return common::Error{"cannot run " + quoted + ": not found in any directory of PATH"};
   }
   if (found.front() == '/') return found;
   return absolutePath(found);
