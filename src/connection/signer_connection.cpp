@@ -101,6 +101,13 @@ struct SignerConnection::Impl {
   beast::error_code run(Start&& start) {
     beast::error_code result = net::error::operation_aborted;
     start([&result](const beast::error_code& ec, auto&&...) { result = ec; });
+    runToCompletion();
+    return result;
+  }
+
+  /// Runs the io_context until every started operation has completed. If a
+  /// handler throws, the rest still complete before the exception goes on.
+  void runToCompletion() {
     ioc.restart();
     try {
       ioc.run();
@@ -108,7 +115,6 @@ struct SignerConnection::Impl {
       finishAll();
       throw;
     }
-    return result;
   }
 
   /// After a handler threw: closes the socket and runs what is left, so that
@@ -255,13 +261,7 @@ struct SignerConnection::Impl {
       timedOut = true;
       resolver.cancel();
     });
-    ioc.restart();
-    try {
-      ioc.run();
-    } catch (...) {
-      finishAll();
-      throw;
-    }
+    runToCompletion();
     return result;
   }
 
