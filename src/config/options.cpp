@@ -14,7 +14,7 @@ namespace config {
 namespace {
 
 /// One option of the command line: a boolean (`flag` set) or a text (`text` set).
-struct OptionSpec {
+struct OptionDefinition {
   std::string_view name;
   std::string_view help;
   bool Options::*flag = nullptr;
@@ -22,7 +22,7 @@ struct OptionSpec {
 };
 
 /// Every option, in byte order of the names (the order of the usage text).
-constexpr OptionSpec kOptionSpecs[] = {
+constexpr OptionDefinition kOptionDefinitions[] = {
     {"bg", "Start Divoverod Tarvel in background mode before running tests", &Options::bgMode, nullptr},
     {"localhost", "Use localhost (127.0.0.1) instead of domain", &Options::useLocalhost, nullptr},
     {"suffix", "Suffix for log files (useful for parallel execution)", nullptr, &Options::suffix},
@@ -33,10 +33,10 @@ constexpr OptionSpec kOptionSpecs[] = {
     {"ws", "WebSocket port (e.g., 44444)", nullptr, &Options::wsPort},
 };
 
-const OptionSpec* findOption(std::string_view name) {
-  const auto found = std::find_if(std::begin(kOptionSpecs), std::end(kOptionSpecs),
-                                  [&](const OptionSpec& spec) { return spec.name == name; });
-  return found == std::end(kOptionSpecs) ? nullptr : found;
+const OptionDefinition* findOption(std::string_view name) {
+  const auto found = std::find_if(std::begin(kOptionDefinitions), std::end(kOptionDefinitions),
+                                  [&](const OptionDefinition& definition) { return definition.name == name; });
+  return found == std::end(kOptionDefinitions) ? nullptr : found;
 }
 
 Options defaultOptions() {
@@ -74,15 +74,15 @@ ParseOutcome optionError(const std::string& programPath, std::string message) {
 std::string usageText(const std::string& programPath) {
   const Options defaults = defaultOptions();
   std::string usage = "Usage of " + programPath + ":\n";
-  for (const OptionSpec& spec : kOptionSpecs) {
+  for (const OptionDefinition& definition : kOptionDefinitions) {
     usage += "  -";
-    usage += spec.name;
-    if (spec.text != nullptr) usage += " string";
+    usage += definition.name;
+    if (definition.text != nullptr) usage += " string";
     usage += "\n    \t";
-    usage += spec.help;
-    if (spec.flag != nullptr && defaults.*spec.flag) usage += " (default true)";
-    if (spec.text != nullptr && !(defaults.*spec.text).empty()) {
-      usage += " (default " + quotedText(defaults.*spec.text) + ")";
+    usage += definition.help;
+    if (definition.flag != nullptr && defaults.*definition.flag) usage += " (default true)";
+    if (definition.text != nullptr && !(defaults.*definition.text).empty()) {
+      usage += " (default " + quotedText(defaults.*definition.text) + ")";
     }
     usage += '\n';
   }
@@ -113,14 +113,14 @@ ParseOutcome parseOptions(const std::string& programPath, const std::vector<std:
       name = name.substr(0, equals);
     }
 
-    const OptionSpec* spec = findOption(name);
-    if (spec == nullptr) {
+    const OptionDefinition* definition = findOption(name);
+    if (definition == nullptr) {
       if (name == "help" || name == "h") return exitWith(0, usageText(programPath));
       return optionError(programPath, "flag provided but not defined: -" + std::string(name));
     }
-    if (spec->flag != nullptr) {
+    if (definition->flag != nullptr) {
       if (!value) {
-        options.*spec->flag = true;
+        options.*definition->flag = true;
         continue;
       }
       const std::optional<bool> parsed = parseBoolean(*value);
@@ -128,7 +128,7 @@ ParseOutcome parseOptions(const std::string& programPath, const std::vector<std:
         return optionError(programPath, "invalid boolean value " + quotedText(*value) + " for -" +
                                             std::string(name) + ": parse error");
       }
-      options.*spec->flag = *parsed;
+      options.*definition->flag = *parsed;
     } else {
       if (!value) {
         if (next == args.size()) {
@@ -136,7 +136,7 @@ ParseOutcome parseOptions(const std::string& programPath, const std::vector<std:
         }
         value = args[next++];
       }
-      options.*spec->text = std::string(*value);
+      options.*definition->text = std::string(*value);
     }
   }
   return outcome;

@@ -11,7 +11,7 @@
 namespace platform {
 
 /// How to start a program.
-struct LaunchSpec {
+struct LaunchRequest {
   std::string program;            ///< Looked up on the executable search path.
   std::vector<std::string> args;  ///< Arguments after the program name, passed unchanged.
   std::string workingDirectory;   ///< Empty: the harness's own.
@@ -29,7 +29,7 @@ struct ProcessHandle {
 /// child gets standard input from the null device and none of our other open
 /// descriptors. The error is the platform's description of the failure
 /// (program not found, working directory missing, for example).
-common::Result<ProcessHandle> startProcess(const LaunchSpec& spec);
+common::Result<ProcessHandle> startProcess(const LaunchRequest& request);
 
 /// What running a program to its end gave.
 struct CapturedRun {

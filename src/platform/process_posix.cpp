@@ -129,11 +129,11 @@ common::Result<pid_t> spawn(const std::string& executable, const std::string& pr
 
 }  // namespace
 
-common::Result<ProcessHandle> startProcess(const LaunchSpec& spec) {
-  common::Result<std::string> executable = findExecutable(spec.program);
+common::Result<ProcessHandle> startProcess(const LaunchRequest& request) {
+  common::Result<std::string> executable = findExecutable(request.program);
   if (!executable.ok()) return executable.error();
-  common::Result<pid_t> pid = spawn(executable.value(), spec.program, spec.args, spec.workingDirectory,
-                                    static_cast<int>(spec.outputHandle));
+  common::Result<pid_t> pid = spawn(executable.value(), request.program, request.args, request.workingDirectory,
+                                    static_cast<int>(request.outputHandle));
   if (!pid.ok()) return pid.error();
   return ProcessHandle{static_cast<long>(pid.value())};
 }

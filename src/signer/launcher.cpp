@@ -118,10 +118,10 @@ common::Result<SignerProcess> launchSigner(const std::string& port, const std::s
     }
   }
 
-  platform::LaunchSpec spec;
-  spec.program = "java";
-  spec.args = launchArguments(port, javaMajor, absoluteTestConfig);
-  spec.workingDirectory = kSignerProjectDir;
+  platform::LaunchRequest request;
+  request.program = "java";
+  request.args = launchArguments(port, javaMajor, absoluteTestConfig);
+  request.workingDirectory = kSignerProjectDir;
 
   SignerProcess signer;
   // Without its log file the signer writes to our own streams; no message.
@@ -129,11 +129,11 @@ common::Result<SignerProcess> launchSigner(const std::string& port, const std::s
       platform::OutputFile::create(signerLogFileName(suffix), kSignerLogFileMode);
   if (logFile.ok()) {
     signer.logFile = std::move(logFile).value();
-    spec.outputHandle = signer.logFile->handle();
+    request.outputHandle = signer.logFile->handle();
   }
 
   logging::printLine("Iniciando Divoverod Tarvel em background...");
-  common::Result<platform::ProcessHandle> started = platform::startProcess(spec);
+  common::Result<platform::ProcessHandle> started = platform::startProcess(request);
   if (!started.ok()) return common::Error{"Failed to start Divoverod: " + started.message()};
   signer.process = started.value();
   return signer;

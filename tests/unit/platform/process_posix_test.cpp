@@ -70,11 +70,11 @@ TEST_F(ProcessTest, StartsWithArgumentsUnchangedInTheWorkingDirectory) {
       script("bin/tool", "for a in \"$@\"; do echo \"[$a]\"; done > " + record + "\npwd >> " + record + "\n");
   fs::create_directory(dir_.file("work"));
 
-  platform::LaunchSpec spec;
-  spec.program = program;
-  spec.args = {"-Dws=", "two words", "", "\"quoted\"", "-bg"};
-  spec.workingDirectory = dir_.file("work");
-  auto started = platform::startProcess(spec);
+  platform::LaunchRequest request;
+  request.program = program;
+  request.args = {"-Dws=", "two words", "", "\"quoted\"", "-bg"};
+  request.workingDirectory = dir_.file("work");
+  auto started = platform::startProcess(request);
   ASSERT_TRUE(started.ok()) << started.message();
   EXPECT_GT(started.value().id, 0);
   const int status = waitForExit(started.value());
