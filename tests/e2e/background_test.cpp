@@ -10,9 +10,7 @@
 // launch records its arguments, working directory and process id, then becomes
 // (exec) the stand-in signer, so the process testar starts is the one serving
 // TLS on the "-Dws=" port, and the one testar must kill at the end.
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +27,7 @@
 #include <thread>
 
 #include "e2e/run_fixture.h"
+#include "support/ports.h"
 
 namespace {
 
@@ -43,19 +42,6 @@ using testing::StartsWith;
 const std::string kSeparator(52, '=');
 const std::string kStopLine = "Encerrando Divoverod Tarvel em background...";
 const std::string kVerdict = "ID: BG-1, Status: Success, Command: sign";
-
-/// A loopback port that was free a moment ago.
-int freePort() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-  close(s);
-  return ntohs(address.sin_port);
-}
 
 /// `text` in single quotes for sh.
 std::string shellQuoted(const std::string& text) {
@@ -158,7 +144,7 @@ class BackgroundModeTest : public testing::Test {
     fs::permissions(java, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     testsupport::writeTextFile(harness_ / "cat.json", "[" + e2e::scriptedEntry("BG-1", "{}") + "]");
 
-    port_ = std::to_string(freePort());
+    port_ = std::to_string(testsupport::unusedLoopbackPort());
     const char* path = std::getenv("PATH");
     environment_ = {"SSL_CERT_FILE=" + testsupport::caFile(),
                     "PATH=" + (root_.path() / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")};

@@ -1,10 +1,7 @@
 // Runs that cannot be set up end with one line on the error output and exit
 // status 1; a connection the signer drops is reopened for the next test.
 #include "e2e/run_fixture.h"
-
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <unistd.h>
+#include "support/ports.h"
 
 namespace {
 
@@ -15,19 +12,6 @@ using testing::HasSubstr;
 using testing::MatchesRegex;
 using testing::StartsWith;
 
-/// A loopback port that nothing listens on.
-int closedPort() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-  close(s);
-  return ntohs(address.sin_port);
-}
-
 /// The one fatal line of the error output, its date-time prefix removed.
 std::string fatalLine(const testsupport::ProcessOutcome& outcome) {
   auto lines = testsupport::stripTimestamps(outcome.err);
@@ -37,7 +21,7 @@ std::string fatalLine(const testsupport::ProcessOutcome& outcome) {
 
 TEST_F(RunTest, NoSignerEndsTheRunAtTheConnectionAfterTheLogsExist) {
   testsupport::writeTextFile(dir_.path() / "cat.json", "[]");
-  std::string port = std::to_string(closedPort());
+  std::string port = std::to_string(testsupport::unusedLoopbackPort());
   auto outcome = runTestar({"-t", "cat.json", "-ws", port});
   EXPECT_EQ(outcome.exitStatus, 1);
   EXPECT_THAT(fatalLine(outcome), HasSubstr("wss://127.0.0.1:" + port + "/signer/"));
