@@ -19,6 +19,7 @@ enum class ErrorKind {
   kTimeout,     ///< A deadline set on the signer connection passed.
   kConnection,  ///< The signer connection failed or ended; it is no longer usable.
   kNotFound,    ///< A file or directory on the path does not exist.
+  kOutOfMemory, ///< An allocation failed while building a value.
 };
 
 /// A failure: the text shown to the user and its kind.

@@ -9,6 +9,7 @@
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <exception>
@@ -25,7 +26,6 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
-#include "config/settings.h"
 
 namespace connection {
 namespace {
@@ -43,6 +43,10 @@ constexpr const char* kOrigin = "http://localhost/";
 constexpr std::chrono::seconds kCloseBound{1};
 /// How long the rest of a closing handshake that the signer started may take.
 constexpr std::chrono::seconds kPeerCloseBound{1};
+/// Bounds of the step by which a message's buffer grows: half the bytes
+/// received so far, within these.
+constexpr std::size_t kMinReadStep = 64 * 1024;
+constexpr std::size_t kMaxReadStep = 16 * 1024 * 1024;
 
 /// `now + limit`, saturating instead of overflowing the clock.
 Clock::time_point deadlineAfter(std::chrono::seconds limit) {
@@ -82,10 +86,24 @@ std::string hostField(const Address& address) {
 }  // namespace
 
 struct SignerConnection::Impl {
-  Impl(std::string url, Address address) : url(std::move(url)), address(std::move(address)) {}
+  Impl(std::string url, Address address, std::chrono::seconds openLimit)
+      : url(std::move(url)), address(std::move(address)), openLimit(openLimit) {}
+
+  /// The data message being read: its first `filled` bytes of `payload` have
+  /// arrived; the rest of `payload` is room for more.
+  struct IncomingMessage {
+    std::string payload;
+    std::size_t filled = 0;
+    bool armed = false;  // a read of it has been started
+    bool done = false;   // it has ended: whole, or failed with `ec`
+    beast::error_code ec;
+  };
 
   std::string url;
   Address address;
+  std::chrono::seconds openLimit;  // for opening and every reopening
+  IncomingMessage incoming;        // the next data message
+  std::uint64_t received = 0;      // payload bytes received, ever
   net::io_context ioc{1};
   ssl::context tls{ssl::context::tls_client};
   bool trustLoaded = false;  // the trusted authorities are in `tls`
@@ -94,6 +112,7 @@ struct SignerConnection::Impl {
   bool closeReceived = false;  // the signer's close frame arrived during the current read
   Clock::time_point writeDeadline = Clock::time_point::max();
   Clock::time_point readDeadline = Clock::time_point::max();
+  Clock::time_point runDeadline = Clock::time_point::max();  // of the runUntil under way
 
   /// Starts one operation with a handler that records its error, and runs the
   /// io_context until every started operation has completed.
@@ -144,6 +163,7 @@ struct SignerConnection::Impl {
     }
     lost = false;
     writeDeadline = readDeadline = Clock::time_point::max();
+    armRead();
     return common::Status::Ok();
   }
 
@@ -226,7 +246,7 @@ struct SignerConnection::Impl {
       if (kind != websocket::frame_type::close) return;
       // The signer closes: answering and ending TLS need not wait for the read deadline.
       closeReceived = true;
-      if (Clock::now() + kPeerCloseBound < readDeadline) transport().expires_after(kPeerCloseBound);
+      runDeadline = std::min(runDeadline, Clock::now() + kPeerCloseBound);
     });
     websocket::response_type response;
     transport().expires_at(deadline);
@@ -265,14 +285,17 @@ struct SignerConnection::Impl {
     return result;
   }
 
-  /// Closes the socket without any further exchange and marks the connection lost.
+  /// Closes the socket without any further exchange, lets every started
+  /// operation finish (with an error) and marks the connection lost.
   void dropTransport() {
     if (ws) {
       beast::error_code ignored;
       transport().socket().shutdown(tcp::socket::shutdown_both, ignored);
       transport().close();
+      finishAll();
       ws.reset();
     }
+    incoming = IncomingMessage{};
     lost = true;
   }
 
@@ -302,40 +325,120 @@ struct SignerConnection::Impl {
                          common::ErrorKind::kConnection};
   }
 
+  // The message read. Once the connection is open, a read of the next data
+  // message is always started; it moves on only while one of our calls runs
+  // the io_context, so nothing reads in the background. Keeping it started
+  // is what lets a call see, without waiting, whether a message has arrived
+  // (or begun to) when no request asked for one.
+
+  /// Starts reading the next data message into `incoming`.
+  void armRead() {
+    incoming = IncomingMessage{};
+    incoming.armed = true;
+    readSome();
+  }
+
+  /// Reads more of the current message. The payload grows in steps of half
+  /// what has arrived so far (each byte zero-filled once), never by a length
+  /// that a frame header announces.
+  void readSome() {
+    std::string& payload = incoming.payload;
+    if (incoming.filled == payload.size()) {
+      payload.resize(incoming.filled + std::clamp(incoming.filled / 2, kMinReadStep, kMaxReadStep));
+    }
+    ws->async_read_some(
+        net::buffer(payload.data() + incoming.filled, payload.size() - incoming.filled),
+        [this](const beast::error_code& ec, std::size_t transferred) {
+          incoming.filled += transferred;
+          received += transferred;
+          if (ec) {
+            incoming.ec = ec;
+            incoming.done = true;
+          } else if (ws->is_message_done()) {
+            incoming.payload.resize(incoming.filled);
+            incoming.done = true;
+          } else {
+            readSome();
+          }
+        });
+  }
+
+  /// Hands the message read to `out` (moved when `out` is empty) and starts
+  /// reading the next one; a failed read drops the transport instead.
+  common::Status deliver(std::string& out) {
+    if (incoming.ec) return failure("read", incoming.ec);
+    if (out.empty()) {
+      out.swap(incoming.payload);
+    } else {
+      out.append(incoming.payload);
+    }
+    armRead();
+    return common::Status::Ok();
+  }
+
+  /// Runs handlers until `done` is true or `deadline` passes. At the deadline
+  /// the transport is closed and false is returned. A close frame from the
+  /// signer brings the deadline forward (see connectSteps).
+  bool runUntil(const bool& done, Clock::time_point deadline) {
+    runDeadline = deadline;
+    while (!done) {
+      if (Clock::now() >= runDeadline) return false;
+      if (ioc.stopped()) ioc.restart();
+      try {
+        ioc.run_one_until(runDeadline);
+      } catch (...) {
+        finishAll();
+        throw;
+      }
+    }
+    return true;
+  }
+
   common::Status sendText(std::string_view payload) {
     if (lost || !ws) return lostError("write");
-    // A send that can complete at once would beat the expiry: check first.
-    if (Clock::now() >= writeDeadline) return failure("write", beast::error::timeout);
-    transport().expires_at(writeDeadline);
-    ws->text(true);
-    beast::error_code ec = run([&](auto handler) {
-      ws->async_write(net::buffer(payload.data(), payload.size()), std::move(handler));
-    });
+    closeReceived = false;
+    bool written = false;
+    beast::error_code ec;
+    // A send that can complete at once would beat the deadline: check first.
+    if (Clock::now() < writeDeadline) {
+      ws->text(true);
+      ws->async_write(net::buffer(payload.data(), payload.size()),
+                      [&](const beast::error_code& error, std::size_t) {
+                        ec = error;
+                        written = true;
+                      });
+    }
+    if (!runUntil(written, writeDeadline)) return failure("write", beast::error::timeout);
     if (ec) return failure("write", ec);
-    transport().expires_never();
     return common::Status::Ok();
   }
 
   common::Status readMessage(std::string& out) {
     if (lost || !ws) return lostError("read");
-    if (Clock::now() >= readDeadline) return failure("read", beast::error::timeout);
-    std::size_t before = out.size();
     closeReceived = false;
-    transport().expires_at(readDeadline);
-    auto buffer = net::dynamic_buffer(out);
-    beast::error_code ec;
+    if (!runUntil(incoming.done, readDeadline)) return failure("read", beast::error::timeout);
+    return deliver(out);
+  }
+
+  common::Result<bool> takeWaitingMessage(std::string& out, Clock::time_point finishBy) {
+    if (lost || !ws) return lostError("read");
+    closeReceived = false;
+    // Whatever has already arrived is read now; nothing waits for more.
+    if (ioc.stopped()) ioc.restart();
     try {
-      ec = run([&](auto handler) { ws->async_read(buffer, std::move(handler)); });
+      ioc.poll();
     } catch (...) {
-      out.resize(before);
+      finishAll();
       throw;
     }
-    if (ec) {
-      out.resize(before);
-      return failure("read", ec);
+    if (!incoming.done) {
+      // A message whose first frame has arrived is taken whole.
+      if (ws->is_message_done()) return false;
+      if (!runUntil(incoming.done, finishBy)) return failure("read", beast::error::timeout);
     }
-    transport().expires_never();
-    return common::Status::Ok();
+    common::Status status = deliver(out);
+    if (!status.ok()) return status.error();
+    return true;
   }
 
   /// Sends the client close frame with status 1000 (masked, as a client must)
@@ -347,10 +450,10 @@ struct SignerConnection::Impl {
       if (RAND_bytes(frame.data() + 2, 4) != 1) frame[2] = 0x5a;
       frame[6] ^= frame[2];
       frame[7] ^= frame[3];
-      transport().expires_after(kCloseBound);
-      (void)run([&](auto handler) {
-        net::async_write(ws->next_layer(), net::buffer(frame), std::move(handler));
-      });
+      bool written = false;
+      net::async_write(ws->next_layer(), net::buffer(frame),
+                       [&](const beast::error_code&, std::size_t) { written = true; });
+      (void)runUntil(written, Clock::now() + kCloseBound);
     }
     dropTransport();
   }
@@ -370,10 +473,16 @@ auto guarded(const std::string& what, common::ErrorKind kind, Body&& body) -> de
 }
 
 /// The same for an operation on an open connection, which is then dropped.
+/// Memory exhaustion keeps its own kind, so that callers can say so.
 template <typename Body>
-common::Status guardedIo(SignerConnection::Impl& impl, const std::string& operation, Body&& body) {
+auto guardedIo(SignerConnection::Impl& impl, const std::string& operation, Body&& body)
+    -> decltype(body()) {
   try {
     return body();
+  } catch (const std::bad_alloc&) {
+    impl.dropTransport();
+    return common::Error{operation + " " + impl.url + ": out of memory",
+                         common::ErrorKind::kOutOfMemory};
   } catch (const std::exception& e) {
     impl.dropTransport();
     return common::Error{operation + " " + impl.url + ": " + e.what(),
@@ -387,19 +496,18 @@ common::Result<std::unique_ptr<SignerConnection::Impl>> openImpl(const std::stri
   if (!address.ok()) return address.error();
   return guarded("dial " + url, common::ErrorKind::kConnection,
                  [&]() -> common::Result<std::unique_ptr<SignerConnection::Impl>> {
-                   auto impl = std::make_unique<SignerConnection::Impl>(url, address.value());
+                   auto impl = std::make_unique<SignerConnection::Impl>(url, address.value(), limit);
                    common::Status status = impl->connect(limit);
                    if (!status.ok()) return status.error();
                    return impl;
                  });
 }
 
-std::chrono::seconds openLimit() { return std::chrono::seconds(config::TestTimeout); }
-
 }  // namespace
 
-common::Result<std::unique_ptr<SignerConnection>> SignerConnection::open(const std::string& url) {
-  auto impl = openImpl(url, openLimit());
+common::Result<std::unique_ptr<SignerConnection>> SignerConnection::open(const std::string& url,
+                                                                         std::chrono::seconds limit) {
+  auto impl = openImpl(url, limit);
   if (!impl.ok()) return impl.error();
   return std::unique_ptr<SignerConnection>(new SignerConnection(std::move(impl).value()));
 }
@@ -415,7 +523,7 @@ bool SignerConnection::lost() const { return impl_->lost; }
 common::Status SignerConnection::reopen() {
   return guardedIo(*impl_, "dial", [&] {
     impl_->close();
-    return impl_->connect(openLimit());
+    return impl_->connect(impl_->openLimit);
   });
 }
 
@@ -438,6 +546,13 @@ common::Status SignerConnection::setReadDeadline(Clock::time_point deadline) {
 common::Status SignerConnection::readMessage(std::string& out) {
   return guardedIo(*impl_, "read", [&] { return impl_->readMessage(out); });
 }
+
+common::Result<bool> SignerConnection::takeWaitingMessage(std::string& out,
+                                                         Clock::time_point finishBy) {
+  return guardedIo(*impl_, "read", [&] { return impl_->takeWaitingMessage(out, finishBy); });
+}
+
+std::uint64_t SignerConnection::bytesReceived() const { return impl_->received; }
 
 void SignerConnection::close() {
   try {

@@ -4,16 +4,19 @@
 // trust store and SSL_CERT_FILE / SSL_CERT_DIR, matched against the address's
 // IP or host name, SNI sent for names), then the WebSocket opening handshake
 // with origin "http://localhost/", no subprotocol, no extra fields. Opening
-// is bounded by TestTimeout seconds so a silent peer cannot hang a run.
+// is bounded by the run's time limit so a silent peer cannot hang a run.
 //
 // Messages: each send is one text message in one final frame; each read takes
 // one whole data message (text or binary, fragments joined, no size limit);
 // pings are answered with pongs carrying the same payload; a close frame ends
-// the stream. Any transport failure, a passed deadline or the end of the
-// stream closes the connection and marks it lost; reopen() starts afresh.
+// the stream. Memory grows with the bytes received, never with a length that a
+// frame header announces. Any transport failure, a passed deadline, the end of
+// the stream or running out of memory mid-message closes the connection and
+// marks it lost; reopen() starts afresh.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,17 +55,29 @@ class MessageChannel {
   /// Deadline for the next reads (absolute). Fails when the connection is lost.
   virtual common::Status setReadDeadline(Clock::time_point deadline) = 0;
   /// Appends the payload of the next data message to `out`. kTimeout when the
-  /// read deadline passed; kConnection when the stream ended or failed.
+  /// read deadline passed; kConnection when the stream ended or failed;
+  /// kOutOfMemory when the message did not fit in memory. On failure `out` is
+  /// left as it was.
   virtual common::Status readMessage(std::string& out) = 0;
+  /// Takes a data message that began arriving before this call, without
+  /// waiting when none has: false when nothing is waiting. A message that has
+  /// only partly arrived is read to its end, by `finishBy`. Failures as for
+  /// readMessage.
+  virtual common::Result<bool> takeWaitingMessage(std::string& out, Clock::time_point finishBy) = 0;
+  /// Payload bytes received since the connection was opened, those of a
+  /// message still arriving included.
+  virtual std::uint64_t bytesReceived() const = 0;
 };
 
 /// The real connection.
 class SignerConnection : public MessageChannel {
  public:
-  /// Parses `url` and opens the connection. Errors: an address that does not
-  /// parse (the parser's text alone), or the connection failure's description,
-  /// naming the address and the cause.
-  static common::Result<std::unique_ptr<SignerConnection>> open(const std::string& url);
+  /// Parses `url` and opens the connection, connecting and both handshakes
+  /// bounded by `limit` (as is every reopen()). Errors: an address that does
+  /// not parse (the parser's text alone), or the connection failure's
+  /// description, naming the address and the cause.
+  static common::Result<std::unique_ptr<SignerConnection>> open(const std::string& url,
+                                                                std::chrono::seconds limit);
   ~SignerConnection() override;
 
   const std::string& url() const override;
@@ -72,6 +87,8 @@ class SignerConnection : public MessageChannel {
   common::Status sendText(std::string_view payload) override;
   common::Status setReadDeadline(Clock::time_point deadline) override;
   common::Status readMessage(std::string& out) override;
+  common::Result<bool> takeWaitingMessage(std::string& out, Clock::time_point finishBy) override;
+  std::uint64_t bytesReceived() const override;
 
   /// Sends a close frame with status 1000 and closes the transport at once,
   /// without waiting for the reply. Failures are ignored.
@@ -87,5 +104,10 @@ class SignerConnection : public MessageChannel {
 /// Opens a connection to `url` and closes it at once with status 1000 (the
 /// readiness probe). Bounded by `limit`. Ok when the opening succeeded.
 common::Status probe(const std::string& url, std::chrono::seconds limit);
+
+/// True when something accepts a TCP connection at the host and port of `url`
+/// within `limit` (TCP only: no TLS, nothing sent). False when the address
+/// does not parse, cannot be resolved or refuses.
+bool acceptsTcpConnections(const std::string& url, std::chrono::seconds limit);
 
 }  // namespace connection

@@ -62,7 +62,7 @@ int run(int argc, char** argv) {
   logging::LineLogger detailedLogger(*detailedLogFile);
 
   common::Result<std::unique_ptr<connection::SignerConnection>> opened =
-      connection::SignerConnection::open(config::ServerURL);
+      connection::SignerConnection::open(config::ServerURL, std::chrono::seconds(config::TestTimeout));
   if (!opened.ok()) logging::fatal(opened.message());
   std::unique_ptr<connection::SignerConnection> ws = std::move(opened).value();
 

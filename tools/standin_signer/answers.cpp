@@ -53,6 +53,26 @@ int count(const json::Value& value, int fallback) {
   return static_cast<int>(std::clamp(n, 0.0, 1e6));
 }
 
+/// The bytes that hexadecimal text stands for; characters that are not hex digits are skipped.
+std::string fromHex(const std::string& hex) {
+  std::string bytes;
+  int high = -1;
+  for (char c : hex) {
+    int digit = c >= '0' && c <= '9' ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
+    if (digit < 0) continue;
+    if (high < 0) {
+      high = digit;
+    } else {
+      bytes.push_back(static_cast<char>(high * 16 + digit));
+      high = -1;
+    }
+  }
+  return bytes;
+}
+
 Script readScript(const json::Object& request) {
   Script script;
   auto member = request.find("standin");
@@ -69,6 +89,7 @@ Script readScript(const json::Object& request) {
     if (key == "close") script.close = flag;
     if (key == "drop") script.drop = flag;
     if (key == "noReply") script.noReply = flag;
+    if (key == "rawHex" && value.isString()) script.raw = fromHex(value.asString());
   }
   return script;
 }

@@ -14,6 +14,9 @@
 //   "close": true      answer with a close frame (1000) instead
 //   "drop": true       drop the TCP connection without a close frame instead
 //   "noReply": true    answer nothing
+//   "rawHex": hex      instead of the reply, write these bytes as they are on
+//                      the TLS stream (hand-made frames); "close" or "drop"
+//                      then apply as well
 #pragma once
 
 #include <optional>
@@ -34,6 +37,7 @@ struct Script {
   bool close = false;
   bool drop = false;
   bool noReply = false;
+  std::optional<std::string> raw;  ///< Decoded "rawHex".
 };
 
 struct Answer {

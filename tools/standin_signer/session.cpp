@@ -103,6 +103,11 @@ bool sendAnswer(Stream& ws, const Answer& answer) {
   const Script& script = answer.script;
   beast::error_code ec;
   if (script.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(script.delayMs));
+  if (script.raw) {
+    net::write(ws.next_layer(), net::buffer(*script.raw), ec);
+    if (ec) return false;
+    if (!script.close && !script.drop) return true;
+  }
   if (script.close) {
     ws.close(websocket::close_code::normal, ec);
     return false;

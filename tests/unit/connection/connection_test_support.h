@@ -6,25 +6,23 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "config/settings.h"
 #include "support/signer_fixture.h"
 
 namespace connection {
 
-/// Trusts the test CA and keeps TestTimeout short, restoring it afterwards.
+/// The opening limit the connection tests use.
+inline constexpr std::chrono::seconds kTestLimit{10};
+
+/// Trusts the test CA.
 class ConnectionTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { testsupport::trustTestCa(); }
-  void SetUp() override { config::TestTimeout = 10; }
-  void TearDown() override { config::TestTimeout = savedTimeout_; }
-
- private:
-  std::int64_t savedTimeout_ = config::TestTimeout;
 };
 
 /// A TCP socket listening on a free loopback port that never accepts: the

@@ -21,7 +21,7 @@ using OpeningTest = ConnectionTest;
 TEST_F(OpeningTest, HostNameIsCheckedAgainstTheCertificateAndSentAsHostAndServerName) {
   testsupport::StandinSigner signer;
   std::string url = "wss://localhost:" + std::to_string(signer.port()) + "/signer/";
-  auto opened = SignerConnection::open(url);
+  auto opened = SignerConnection::open(url, kTestLimit);
   ASSERT_TRUE(opened.ok()) << opened.message();
   EXPECT_EQ(opened.value()->url(), url);
   std::vector<std::string> lines = signer.logLines();
@@ -44,7 +44,7 @@ TEST_P(CertificateTest, CertificateThatDoesNotVerifyFailsTheOpeningNamingTheCaus
   testsupport::StandinSigner signer(GetParam().certificate());
   std::string url =
       "wss://" + std::string(GetParam().host) + ":" + std::to_string(signer.port()) + "/signer/";
-  auto opened = SignerConnection::open(url);
+  auto opened = SignerConnection::open(url, kTestLimit);
   ASSERT_FALSE(opened.ok());
   EXPECT_EQ(opened.kind(), common::ErrorKind::kConnection);
   EXPECT_THAT(opened.message(), StartsWith("dial " + url + ": "));
@@ -69,7 +69,7 @@ TEST_F(OpeningTest, TrustComesFromSslCertFile) {
   std::string emptyBundle = dir.file("none.pem");
   testsupport::writeTextFile(emptyBundle, "");
   setenv("SSL_CERT_FILE", emptyBundle.c_str(), 1);
-  auto opened = SignerConnection::open(signer.url());
+  auto opened = SignerConnection::open(signer.url(), kTestLimit);
   testsupport::trustTestCa();
   ASSERT_FALSE(opened.ok());
   EXPECT_THAT(opened.message(), HasSubstr("certificate verify failed"));
@@ -78,7 +78,7 @@ TEST_F(OpeningTest, TrustComesFromSslCertFile) {
 TEST_F(OpeningTest, RejectedHandshakeFailsWithTheHttpStatus) {
   testsupport::StandinSigner signer;
   std::string url = loopbackUrl(signer.port(), "/other/");
-  auto opened = SignerConnection::open(url);
+  auto opened = SignerConnection::open(url, kTestLimit);
   ASSERT_FALSE(opened.ok());
   EXPECT_EQ(opened.message(), "dial " + url + ": WebSocket handshake rejected: HTTP 404 Not Found");
   EXPECT_TRUE(signer.waitForLogLine("handshake: 404 /other/"));
@@ -86,25 +86,24 @@ TEST_F(OpeningTest, RejectedHandshakeFailsWithTheHttpStatus) {
 
 TEST_F(OpeningTest, RefusedConnectionFailsNamingTheAddress) {
   std::string url = loopbackUrl(refusingPort());
-  auto opened = SignerConnection::open(url);
+  auto opened = SignerConnection::open(url, kTestLimit);
   ASSERT_FALSE(opened.ok());
   EXPECT_EQ(opened.kind(), common::ErrorKind::kConnection);
   EXPECT_EQ(opened.message(), "dial " + url + ": connection refused");
 }
 
 TEST_F(OpeningTest, PeerThatNeverAnswersTlsIsGivenUpAfterTestTimeout) {
-  config::TestTimeout = 1;
   SilentListener listener;
   std::string url = loopbackUrl(listener.port());
   auto start = Clock::now();
-  auto opened = SignerConnection::open(url);
+  auto opened = SignerConnection::open(url, 1s);
   EXPECT_LT(Clock::now() - start, 10s);
   ASSERT_FALSE(opened.ok());
   EXPECT_EQ(opened.message(), "dial " + url + ": no TLS handshake within 1 s");
 }
 
 TEST_F(OpeningTest, AddressThatDoesNotParseFailsWithTheParserTextAlone) {
-  auto opened = SignerConnection::open("wss://127.0.0.1:abc/signer/");
+  auto opened = SignerConnection::open("wss://127.0.0.1:abc/signer/", kTestLimit);
   ASSERT_FALSE(opened.ok());
   EXPECT_EQ(opened.message(),
             "parse \"wss://127.0.0.1:abc/signer/\": invalid port \":abc\" after host");
@@ -112,7 +111,7 @@ TEST_F(OpeningTest, AddressThatDoesNotParseFailsWithTheParserTextAlone) {
 
 TEST_F(OpeningTest, ReopenAfterTheSignerCameBackConnectsAgain) {
   testsupport::StandinSigner first;
-  auto opened = SignerConnection::open(first.url());
+  auto opened = SignerConnection::open(first.url(), kTestLimit);
   ASSERT_TRUE(opened.ok()) << opened.message();
   SignerConnection& conn = *opened.value();
   first.kill();

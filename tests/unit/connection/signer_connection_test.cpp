@@ -30,7 +30,7 @@ class ExchangeTest : public ConnectionTest {
   void SetUp() override {
     ConnectionTest::SetUp();
     ASSERT_NE(signer_.port(), 0);
-    auto opened = SignerConnection::open(signer_.url());
+    auto opened = SignerConnection::open(signer_.url(), kTestLimit);
     ASSERT_TRUE(opened.ok()) << opened.message();
     conn_ = std::move(opened).value();
   }

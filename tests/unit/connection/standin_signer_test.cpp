@@ -27,7 +27,7 @@ class StandinAnswerTest : public ConnectionTest,
 
 TEST_P(StandinAnswerTest, AnswersInTheContractsShape) {
   testsupport::StandinSigner signer;
-  auto opened = SignerConnection::open(signer.url());
+  auto opened = SignerConnection::open(signer.url(), kTestLimit);
   ASSERT_TRUE(opened.ok()) << opened.message();
   SignerConnection& conn = *opened.value();
   ASSERT_TRUE(conn.sendText(GetParam().request).ok());

@@ -53,8 +53,17 @@ class ScriptedChannel : public connection::MessageChannel {
       return *next.failure;
     }
     out += next.payload;
+    received += next.payload.size();
     return Status();
   }
+  common::Result<bool> takeWaitingMessage(std::string& out, connection::Clock::time_point) override {
+    if (waiting.empty()) return false;
+    out += waiting.front();
+    received += waiting.front().size();
+    waiting.pop_front();
+    return true;
+  }
+  std::uint64_t bytesReceived() const override { return received; }
 
   struct Incoming {
     std::string payload;
@@ -66,6 +75,8 @@ class ScriptedChannel : public connection::MessageChannel {
   std::string url_ = "wss://127.0.0.1:65156/signer/";
   bool lost_ = false;
   std::deque<Incoming> incoming;
+  std::deque<std::string> waiting;  // arrived unasked, before the next request
+  std::uint64_t received = 0;
   std::vector<std::string> sent;
   int reads = 0;
   int reopens = 0;

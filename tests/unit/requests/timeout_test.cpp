@@ -21,7 +21,7 @@ TEST(TimeoutTest, LateAnswerTimesOutAndTheNextTestGetsItsOwnResponse) {
   const std::int64_t savedTimeout = config::TestTimeout;
   config::TestTimeout = 1;
 
-  auto opened = connection::SignerConnection::open(signer.url());
+  auto opened = connection::SignerConnection::open(signer.url(), std::chrono::seconds(1));
   ASSERT_TRUE(opened.ok()) << opened.message();
   connection::SignerConnection& ws = *opened.value();
   testsupport::MemorySink syntheticSink, detailedSink;
