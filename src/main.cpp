@@ -1,8 +1,38 @@
 // testar: runs a catalogue of test messages against the signer.
+#include <exception>
+#include <string>
+
 #include "driver/run.h"
+#include "logging/fatal.h"
 #include "platform/console.h"
+#include "platform/interrupts.h"
+
+namespace {
+
+/// The last resort: whatever escaped the run ends it through the fatal path,
+/// which stops a signer started in background mode.
+[[noreturn]] void unexpectedEnd() {
+  std::string what = "unknown error";
+  if (std::exception_ptr current = std::current_exception()) {
+    try {
+      std::rethrow_exception(current);
+    } catch (const std::exception& e) {
+      what = e.what();
+    } catch (...) {
+    }
+  }
+  logging::fatal("Unexpected error: " + what);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   platform::prepareConsole();
-  return driver::run(argc, argv);
+  platform::prepareProcess();
+  std::set_terminate(unexpectedEnd);
+  try {
+    return driver::run(argc, argv);
+  } catch (...) {
+    unexpectedEnd();
+  }
 }

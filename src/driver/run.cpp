@@ -43,9 +43,12 @@ int run(int argc, char** argv) {
   // step, or right after the fatal line if the run ends early.
   std::optional<signer::SignerProcess> appCmd;
   if (options.bgMode) {
+    if (common::Status free = signer::checkPortIsFree(config::ServerURL); !free.ok()) {
+      logging::fatal(free.message());
+    }
     appCmd = signer::startDivoverodProcess(options.wsPort, options.suffix, options.testConfigFlag);
     logging::setFatalCleanup([&appCmd] { signer::stopDivoverodProcess(appCmd); });
-    signer::waitForDivoverod(config::ServerURL);
+    signer::waitForDivoverod(config::ServerURL, *appCmd);
   }
 
   // Failures to create these directories show later, when files cannot be saved.

@@ -2,7 +2,10 @@
 // and kills them. POSIX now; a Windows version slots in beside it.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +24,9 @@ struct LaunchRequest {
 
 /// A started process.
 struct ProcessHandle {
-  long id = -1;  ///< Process id (or the platform's handle).
+  long id = -1;             ///< Process id.
+  std::intptr_t native = 0; ///< The platform's handle where it has one (Windows), else 0.
+  bool ended = false;       ///< processEnded() saw it end: nothing is left to kill.
 };
 
 /// Starts the program without waiting for it. A program name without a
@@ -33,15 +38,26 @@ common::Result<ProcessHandle> startProcess(const LaunchRequest& request);
 
 /// What running a program to its end gave.
 struct CapturedRun {
-  bool succeeded = false;  ///< It ran and ended with status 0.
-  std::string output;      ///< Standard output and error output together.
+  bool succeeded = false;  ///< It ran and ended with status 0 within the limit.
+  bool timedOut = false;   ///< It was still running at the limit and was killed.
+  std::string output;      ///< Standard output and error output together (the first bytes kept).
 };
 
-/// Runs `program` with `args`, waits for its end, captures both output streams.
-CapturedRun runAndCapture(const std::string& program, const std::vector<std::string>& args);
+/// Runs `program` with `args` (looked up as startProcess does), standard input
+/// from the null device, and waits at most `limit` for its end, keeping the
+/// first `maxOutput` bytes of its standard output and error output together.
+/// A program still running at the limit is killed, and the run has not succeeded.
+CapturedRun runAndCapture(const std::string& program, const std::vector<std::string>& args,
+                          std::chrono::milliseconds limit, std::size_t maxOutput);
+
+/// Tells, without waiting, whether the process has ended, and how: "exit
+/// status N", or on POSIX "signal: NAME" when a signal ended it. Nothing
+/// while it runs. Once it has seen the end, `handle` is marked ended (the
+/// process is reaped on POSIX) and killProcess leaves it alone.
+std::optional<std::string> processEnded(ProcessHandle& handle);
 
 /// Kills the process at once (forced; on Windows with exit code 1), without
-/// waiting for it. Failures are ignored.
+/// waiting for it. Does nothing for a process seen ended. Failures are ignored.
 void killProcess(const ProcessHandle& handle);
 
 }  // namespace platform

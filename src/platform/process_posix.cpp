@@ -2,13 +2,16 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <system_error>
 
 #include "platform/files.h"
@@ -138,41 +141,113 @@ common::Result<ProcessHandle> startProcess(const LaunchRequest& request) {
   return ProcessHandle{static_cast<long>(pid.value())};
 }
 
-CapturedRun runAndCapture(const std::string& program, const std::vector<std::string>& args) {
+namespace {
+
+/// Waits for `pid` to end, without a limit, retrying after interruptions.
+/// The exit status when it could be waited for.
+std::optional<int> waitForExit(pid_t pid) {
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = ::waitpid(pid, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  if (waited != pid) return std::nullopt;
+  return status;
+}
+
+bool exitedWithZero(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+}  // namespace
+
+CapturedRun runAndCapture(const std::string& program, const std::vector<std::string>& args,
+                          std::chrono::milliseconds limit, std::size_t maxOutput) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + limit;
   CapturedRun run;
   common::Result<std::string> executable = findExecutable(program);
   if (!executable.ok()) return run;
   int pipeEnds[2];
-  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return run;
+  if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) return run;
   common::Result<pid_t> pid = spawn(executable.value(), program, args, "", pipeEnds[1]);
   ::close(pipeEnds[1]);
   if (!pid.ok()) {
     ::close(pipeEnds[0]);
     return run;
   }
+
+  // Read until the program's end, its output's end or the deadline. A
+  // program whose own children keep the pipe open is done when it has ended.
+  std::optional<int> status;
   char buffer[4096];
   for (;;) {
-    const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
+    bool atEnd = false;
+    for (;;) {
+      const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
+      if (n > 0) {
+        const std::size_t room = maxOutput - std::min(maxOutput, run.output.size());
+        run.output.append(buffer, std::min(room, static_cast<std::size_t>(n)));
+        continue;
+      }
+      atEnd = n == 0 || (errno != EAGAIN && errno != EINTR);
       break;
     }
-    run.output.append(buffer, static_cast<std::size_t>(n));
+    int waitStatus = 0;
+    if (!status && ::waitpid(pid.value(), &waitStatus, WNOHANG) == pid.value()) status = waitStatus;
+    if (status || atEnd) {
+      if (!status) {
+        // The output has ended; the program is about to.
+        const Clock::time_point now = Clock::now();
+        while (!status && Clock::now() < deadline) {
+          if (::waitpid(pid.value(), &waitStatus, WNOHANG) == pid.value()) {
+            status = waitStatus;
+          } else {
+            ::usleep(static_cast<useconds_t>(std::min<long long>(
+                10000, std::chrono::duration_cast<std::chrono::microseconds>(deadline - now).count())));
+          }
+        }
+      }
+      break;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) break;
+    pollfd readable{pipeEnds[0], POLLIN, 0};
+    // Wake up now and then to see whether the program has ended.
+    ::poll(&readable, 1, static_cast<int>(std::min<long long>(left.count(), 50)));
   }
   ::close(pipeEnds[0]);
+  if (!status) {
+    ::kill(pid.value(), SIGKILL);
+    run.timedOut = true;
+    (void)waitForExit(pid.value());
+    return run;
+  }
+  run.succeeded = exitedWithZero(*status);
+  return run;
+}
+
+std::optional<std::string> processEnded(ProcessHandle& handle) {
+  if (handle.ended) return "ended";
+  if (handle.id <= 0) return std::nullopt;
   int status = 0;
   pid_t waited;
   do {
-    waited = ::waitpid(pid.value(), &status, 0);
+    waited = ::waitpid(static_cast<pid_t>(handle.id), &status, WNOHANG);
   } while (waited < 0 && errno == EINTR);
-  run.succeeded = waited == pid.value() && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
+  if (waited == 0) return std::nullopt;
+  handle.ended = true;
+  if (waited < 0) return "ended";  // reaped by someone else
+  if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) {
+    const char* name = ::strsignal(WTERMSIG(status));
+    return "signal " + std::to_string(WTERMSIG(status)) + (name ? std::string(" (") + name + ")" : "");
+  }
+  return "ended";
 }
 
 void killProcess(const ProcessHandle& handle) {
   // Only a real process id: 0 and negative ids would reach whole process groups.
-  if (handle.id <= 0) return;
+  // An ended process was reaped, and its id may belong to another one now.
+  if (handle.id <= 0 || handle.ended) return;
   ::kill(static_cast<pid_t>(handle.id), SIGKILL);
 }
 

@@ -5,14 +5,21 @@
 #include <limits>
 #include <utility>
 
+#include "connection/signer_connection.h"
 #include "logging/fatal.h"
 #include "logging/line_logger.h"
+#include "platform/interrupts.h"
 
 namespace signer {
 namespace {
 
 constexpr int kUnknownJavaVersion = 8;
 constexpr unsigned kSignerLogFileMode = 0666;
+/// Bounds of the "java -version" probe.
+constexpr std::chrono::seconds kJavaProbeLimit{10};
+constexpr std::size_t kJavaProbeOutput = 64 * 1024;
+/// How long the check for a program already on the signer's port may take.
+constexpr std::chrono::seconds kPortCheckLimit{2};
 
 /// Reads an optional sign and decimal digits, nothing else, within int64.
 std::optional<std::int64_t> readInteger(std::string_view field) {
@@ -62,7 +69,8 @@ int parseJavaVersion(std::string_view output) {
 }
 
 int javaVersion() {
-  const platform::CapturedRun run = platform::runAndCapture("java", {"-version"});
+  const platform::CapturedRun run =
+      platform::runAndCapture("java", {"-version"}, kJavaProbeLimit, kJavaProbeOutput);
   if (!run.succeeded) return kUnknownJavaVersion;
   return parseJavaVersion(run.output);
 }
@@ -124,9 +132,10 @@ common::Result<SignerProcess> launchSigner(const std::string& port, const std::s
   request.workingDirectory = kSignerProjectDir;
 
   SignerProcess signer;
+  signer.logName = signerLogFileName(suffix);
   // Without its log file the signer writes to our own streams; no message.
   common::Result<std::unique_ptr<platform::OutputFile>> logFile =
-      platform::OutputFile::create(signerLogFileName(suffix), kSignerLogFileMode);
+      platform::OutputFile::create(signer.logName, kSignerLogFileMode);
   if (logFile.ok()) {
     signer.logFile = std::move(logFile).value();
     request.outputHandle = signer.logFile->handle();
@@ -136,6 +145,7 @@ common::Result<SignerProcess> launchSigner(const std::string& port, const std::s
   common::Result<platform::ProcessHandle> started = platform::startProcess(request);
   if (!started.ok()) return common::Error{"Failed to start Divoverod: " + started.message()};
   signer.process = started.value();
+  platform::stopOnInterrupt(&signer.process, kStopLine);
   return signer;
 }
 
@@ -146,9 +156,18 @@ SignerProcess startDivoverodProcess(const std::string& port, const std::string& 
   return std::move(launched).value();
 }
 
+common::Status checkPortIsFree(const std::string& serverURL) {
+  if (!connection::acceptsTcpConnections(serverURL, kPortCheckLimit)) return common::Status::Ok();
+  common::Result<connection::Address> address = connection::parseAddress(serverURL);
+  return common::Error{"Port " + (address.ok() ? address.value().port : serverURL) +
+                       " is already in use; stop the program that holds it or choose another port with -ws"};
+}
+
 void stopDivoverodProcess(const std::optional<SignerProcess>& signer) {
   if (!signer) return;
-  logging::printLine("Encerrando Divoverod Tarvel em background...");
+  platform::InterruptsHeldBack held;
+  platform::stopOnInterrupt(nullptr, nullptr);
+  logging::printLine(kStopLine);
   platform::killProcess(signer->process);
 }
 

@@ -30,6 +30,7 @@ struct SignerProcess {
   /// The signer log file, held open for as long as this record lives; null when
   /// it could not be created and the signer writes to the harness's streams.
   std::unique_ptr<platform::OutputFile> logFile;
+  std::string logName;  ///< The signer log file's name.
 };
 
 /// The Java major version told by the output of "java -version": the text
@@ -38,9 +39,15 @@ struct SignerProcess {
 /// 8 when no version can be told. Values beyond int are clamped.
 int parseJavaVersion(std::string_view output);
 
-/// Runs "java -version" and parses its combined output; 8 when java cannot be
-/// run or ends with a failure status.
+/// Runs "java -version" and parses its combined output (at most 64 KiB of it);
+/// 8 when java cannot be run, ends with a failure status or is still running
+/// after 10 seconds (it is then killed).
 int javaVersion();
+
+/// The run's fatal message when something already accepts TCP connections at
+/// the signer's address `serverURL`: a signer we start could not listen
+/// there, and the tests would run against the other program.
+common::Status checkPortIsFree(const std::string& serverURL);
 
 /// The signer's argument list: 8 items, 15 when `javaMajor` is above 8 (the
 /// module options), and 2 more ("-test-config" and the path) when
@@ -64,6 +71,10 @@ SignerProcess startDivoverodProcess(const std::string& port, const std::string& 
 
 /// Stops a started signer: prints the stop line and kills the process at once,
 /// without waiting; its outcome is ignored. Does nothing when `signer` is empty.
+/// An interruption of the harness meanwhile waits, so the stop happens once.
 void stopDivoverodProcess(const std::optional<SignerProcess>& signer);
+
+/// The stop line, also printed when an interruption stops the signer.
+inline constexpr const char* kStopLine = "Encerrando Divoverod Tarvel em background...";
 
 }  // namespace signer

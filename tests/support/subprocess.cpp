@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,11 +52,13 @@ ProcessOutcome runProcess(const std::string& program, const std::vector<std::str
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
     if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) _exit(126);
+    for (int signal : options.ignoredSignals) ::signal(signal, SIG_IGN);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(outPipe[1]);
   close(errPipe[1]);
+  if (pid > 0 && options.onStarted) options.onStarted(pid);
   using Clock = std::chrono::steady_clock;
   auto deadline = Clock::now() + std::chrono::seconds(options.timeoutSeconds);
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
@@ -63,9 +66,10 @@ ProcessOutcome runProcess(const std::string& program, const std::vector<std::str
   bool killed = false;
   bool reaped = false;
   int status = 0;
+  rusage usage{};
   char buffer[65536];
   while (open > 0) {
-    if (!reaped && waitpid(pid, &status, WNOHANG) == pid) {
+    if (!reaped && wait4(pid, &status, WNOHANG, &usage) == pid) {
       reaped = true;
       // A grandchild (a signer the program started) may still hold the pipes:
       // read what is left for a moment, then stop.
@@ -76,7 +80,7 @@ ProcessOutcome runProcess(const std::string& program, const std::vector<std::str
       if (reaped) break;
       kill(pid, SIGKILL);
       killed = true;
-      waitpid(pid, &status, 0);
+      wait4(pid, &status, 0, &usage);
       reaped = true;
       deadline = Clock::now() + std::chrono::seconds(2);
       continue;
@@ -97,7 +101,8 @@ ProcessOutcome runProcess(const std::string& program, const std::vector<std::str
   for (auto& fd : fds) {
     if (fd.fd >= 0) close(fd.fd);
   }
-  if (!reaped) waitpid(pid, &status, 0);
+  if (!reaped) wait4(pid, &status, 0, &usage);
+  outcome.peakResidentKiB = usage.ru_maxrss;
   outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   if (killed) outcome.err += "\n[test support: killed after timeout]\n";
   return outcome;

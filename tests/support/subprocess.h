@@ -1,6 +1,7 @@
 // Running a program as a subprocess in tests and collecting what it did.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,12 +11,15 @@ struct ProcessOutcome {
   int exitStatus = -1;  ///< Exit status; 128 + signal number when killed by a signal.
   std::string out;      ///< Everything written to standard output.
   std::string err;      ///< Everything written to standard error.
+  long peakResidentKiB = 0;  ///< The program's peak resident memory.
 };
 
 struct RunOptions {
   std::string workingDirectory;              ///< Empty: the test's own.
   std::vector<std::string> extraEnvironment; ///< "NAME=value" entries added to (or replacing in) ours.
   int timeoutSeconds = 120;                  ///< Killed after this; the test then fails.
+  std::vector<int> ignoredSignals;           ///< Set to SIG_IGN in the program, as a parent may do.
+  std::function<void(long pid)> onStarted;   ///< Called with the program's process id once it runs.
 };
 
 /// Runs `program` with `args` (argv[0] is `program` itself), standard input

@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "platform/files.h"
+#include "support/subprocess.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -175,6 +177,9 @@ TEST_F(ProcessTest, FailuresToStartComeBackAsErrors) {
   EXPECT_FALSE(notAProgram.ok());
 }
 
+constexpr std::chrono::milliseconds kLimit{10000};
+constexpr std::size_t kMaxOutput = 64 * 1024;
+
 struct CaptureCase {
   const char* name;
   const char* exitStatement;
@@ -187,8 +192,9 @@ TEST_P(RunAndCaptureTest, CapturesBothStreamsInOrderAndTellsTheStatus) {
   const std::string program =
       script("version", "echo \"first $1\"\necho 'openjdk version \"17\"' >&2\necho last\n" +
                             std::string(GetParam().exitStatement) + "\n");
-  platform::CapturedRun run = platform::runAndCapture(program, {"-version"});
+  platform::CapturedRun run = platform::runAndCapture(program, {"-version"}, kLimit, kMaxOutput);
   EXPECT_EQ(run.succeeded, GetParam().succeeded);
+  EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.output, "first -version\nopenjdk version \"17\"\nlast\n");
 }
 
@@ -200,9 +206,70 @@ INSTANTIATE_TEST_SUITE_P(Process, RunAndCaptureTest,
 
 TEST_F(ProcessTest, RunAndCaptureOfAMissingProgramFails) {
   ScopedEnvironment path("PATH", dir_.file("nothing-here"));
-  platform::CapturedRun run = platform::runAndCapture("java", {"-version"});
+  platform::CapturedRun run = platform::runAndCapture("java", {"-version"}, kLimit, kMaxOutput);
   EXPECT_FALSE(run.succeeded);
   EXPECT_EQ(run.output, "");
+}
+
+TEST_F(ProcessTest, RunAndCaptureKillsAProgramStillRunningAtTheLimit) {
+  const std::string record = dir_.file("pid.txt");
+  const std::string program = script("hang", "echo $$ > " + record + "\necho started\nexec sleep 60\n");
+  platform::CapturedRun run = platform::runAndCapture(program, {}, std::chrono::milliseconds(300), kMaxOutput);
+  EXPECT_TRUE(run.timedOut);
+  EXPECT_FALSE(run.succeeded);
+  EXPECT_EQ(run.output, "started\n");
+  const pid_t pid = static_cast<pid_t>(std::stol(readTextFile(record)));
+  EXPECT_NE(::kill(pid, 0), 0) << "the program still runs";
+}
+
+TEST_F(ProcessTest, RunAndCaptureKeepsOnlyTheFirstBytesOfALongOutput) {
+  const std::string program = script("chatty", R"(head -c 200000 /dev/zero | tr '\0' x
+echo tail >&2
+)");
+  platform::CapturedRun run = platform::runAndCapture(program, {}, kLimit, 1000);
+  EXPECT_TRUE(run.succeeded);
+  EXPECT_EQ(run.output, std::string(1000, 'x'));
+}
+
+TEST_F(ProcessTest, RunAndCaptureEndsWithTheProgramEvenIfItsChildKeepsTheOutputOpen) {
+  const std::string program = script("leaves-child", R"(echo 'openjdk version "21"'
+sleep 60 &
+echo $! >&2
+exit 0
+)");
+  platform::CapturedRun run = platform::runAndCapture(program, {}, kLimit, kMaxOutput);
+  EXPECT_TRUE(run.succeeded);
+  EXPECT_FALSE(run.timedOut);
+  const std::vector<std::string> lines = testsupport::splitLines(run.output);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "openjdk version \"21\"");
+  ::kill(static_cast<pid_t>(std::stol(lines[1])), SIGKILL);
+}
+
+TEST_F(ProcessTest, ProcessEndedTellsHowAndThenLeavesTheProcessAlone) {
+  auto running = platform::startProcess({script("long", "exec sleep 60\n"), {}, "", -1});
+  ASSERT_TRUE(running.ok()) << running.message();
+  platform::ProcessHandle handle = running.value();
+  EXPECT_EQ(platform::processEnded(handle), std::nullopt);
+  ::kill(static_cast<pid_t>(handle.id), SIGKILL);
+  std::optional<std::string> how;
+  for (int i = 0; i < 500 && !how; ++i) {
+    how = platform::processEnded(handle);
+    if (!how) ::usleep(10000);
+  }
+  EXPECT_EQ(how, "signal 9 (Killed)");
+  EXPECT_TRUE(handle.ended);
+
+  auto exits = platform::startProcess({script("exits", "exit 3\n"), {}, "", -1});
+  ASSERT_TRUE(exits.ok()) << exits.message();
+  platform::ProcessHandle exited = exits.value();
+  how.reset();
+  for (int i = 0; i < 500 && !how; ++i) {
+    how = platform::processEnded(exited);
+    if (!how) ::usleep(10000);
+  }
+  EXPECT_EQ(how, "exit status 3");
+  platform::killProcess(exited);  // reaped: must not signal whatever has its id now
 }
 
 TEST_F(ProcessTest, KillEndsThatProcessAtOnceAndNotItsChildren) {

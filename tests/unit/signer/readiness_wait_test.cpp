@@ -25,6 +25,15 @@ class ReadinessTest : public testing::Test {
  protected:
   common::Status wait(const std::string& url, int attempts, std::chrono::milliseconds pause) {
     testing::internal::CaptureStdout();
+    signer::EndCheck ended;
+    if (endsAtCheck_ > 0) {
+      ended = [this]() -> std::optional<std::string> {
+        ++checks_;
+        events_.push_back("check");
+        if (checks_ < endsAtCheck_) return std::nullopt;
+        return "Divoverod exited before it was ready (exit status 1); its output is in divoverod-bg.log";
+      };
+    }
     common::Status status = signer::waitUntilReady(
         url, attempts, pause,
         [this](const std::string& probed) -> common::Status {
@@ -35,7 +44,8 @@ class ReadinessTest : public testing::Test {
                                    std::to_string(probes_) + ")",
                                common::ErrorKind::kConnection};
         },
-        [this](std::chrono::milliseconds d) { events_.push_back("pause " + std::to_string(d.count())); });
+        [this](std::chrono::milliseconds d) { events_.push_back("pause " + std::to_string(d.count())); },
+        ended);
     console_ = splitLines(testing::internal::GetCapturedStdout());
     return status;
   }
@@ -48,6 +58,8 @@ class ReadinessTest : public testing::Test {
   }
 
   int readyAt_ = 0;  // 0: never
+  int endsAtCheck_ = 0;  // 0: the signer never ends; else the check that first finds it gone
+  int checks_ = 0;
   int probes_ = 0;
   std::vector<std::string> events_;
   std::vector<std::string> console_;
@@ -108,10 +120,33 @@ TEST_F(ReadinessTest, AddressThatDoesNotParseEndsAtOnceWithTheParserText) {
   }
 }
 
+TEST_F(ReadinessTest, SignerThatEndsIsFoundBetweenAttemptsAndNothingMoreIsTried) {
+  const std::string gone = "Divoverod exited before it was ready (exit status 1); its output is in divoverod-bg.log";
+  // Checks come after each failed attempt and after each pause.
+  endsAtCheck_ = 3;
+  common::Status status = wait(kAddress, 30, 1000ms);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.message(), gone);
+  EXPECT_THAT(events_, ElementsAre("probe " + kAddress, "check", "pause 1000", "check",
+                                   "probe " + kAddress, "check"));
+  EXPECT_THAT(console_, ElementsAre(kWaiting));
+}
+
+TEST_F(ReadinessTest, SignerThatEndsRightAfterAnsweringIsCaughtAfterThePause) {
+  readyAt_ = 1;
+  endsAtCheck_ = 1;
+  common::Status status = wait(kAddress, 30, 1000ms);
+  ASSERT_FALSE(status.ok());
+  EXPECT_THAT(status.message(), testing::StartsWith("Divoverod exited before it was ready"));
+  EXPECT_THAT(events_, ElementsAre("probe " + kAddress, "pause 1000", "check"));
+  EXPECT_THAT(console_, ElementsAre(kWaiting, kReady));
+}
+
 TEST(WaitForDivoverodTest, AddressThatDoesNotParseIsFatal) {
   const std::string url = "http://127.0.0.1:65156/signer/";
   const std::string expected = connection::parseAddress(url).message();
-  EXPECT_EXIT(signer::waitForDivoverod(url), testing::ExitedWithCode(1),
+  signer::SignerProcess none;
+  EXPECT_EXIT(signer::waitForDivoverod(url, none), testing::ExitedWithCode(1),
               testing::HasSubstr(expected));
 }
 

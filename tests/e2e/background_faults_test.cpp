@@ -1,0 +1,170 @@
+// Background mode when things go wrong around the signer: another program on
+// its port, a java that ends before it is ready or hangs on "-version", a
+// parent that ignores child processes, and testar interrupted or writing to a
+// closed pipe. Whatever happens, the signer testar started never outlives it.
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "e2e/background_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::BackgroundModeTest;
+using e2e::endsSoon;
+using e2e::fatalLine;
+using e2e::kStopLine;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+const std::string kVerdict = "ID: BG-1, Status: Success, Command: sign";
+
+std::vector<std::string> consoleLines(const std::string& out) { return e2e::backgroundConsoleLines(out); }
+
+TEST_F(BackgroundModeTest, PortAlreadyInUseEndsTheRunWithoutLaunching) {
+  testsupport::StandinSigner other;  // another signer, already listening
+  port_ = std::to_string(other.port());
+
+  auto outcome = runBackground();
+
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_EQ(fatalLine(outcome), "Port " + port_ +
+                                    " is already in use; stop the program that holds it or choose "
+                                    "another port with -ws");
+  EXPECT_THAT(consoleLines(outcome.out),
+              ElementsAre("Usando porta WebSocket customizada: " + port_, "URL do servidor: " + url()));
+  EXPECT_FALSE(javaLaunched());
+  EXPECT_EQ(versionProbes(), 0);
+}
+
+TEST_F(BackgroundModeTest, JavaThatEndsBeforeTheSignerIsReadyEndsTheWaitAtOnce) {
+  struct Case {
+    const char* name;
+    const char* mode;
+    const char* exitStatus;
+    const char* how;
+  };
+  const Case cases[] = {
+      {"corrupt jar: java exits at once", "exit", "1", "exit status 1"},
+      {"java exits with its own status", "exit", "3", "exit status 3"},
+      // Its child answers on the port, but our signer is gone: not the signer we started.
+      {"something else answers after our signer ended", "orphan", "", "exit status 4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setEnvironment(std::string("FAKE_JAVA_MODE=") + c.mode);
+    setEnvironment(std::string("FAKE_JAVA_EXIT_STATUS=") + c.exitStatus);
+
+    const auto start = std::chrono::steady_clock::now();
+    auto outcome = runBackground();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(fatalLine(outcome), std::string("Divoverod exited before it was ready (") + c.how +
+                                      "); its output is in divoverod-bg.log");
+    const auto lines = consoleLines(outcome.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), kStopLine);
+    EXPECT_THAT(lines, testing::Not(Contains(StartsWith("Iniciando testes"))));
+    // Not the thirty attempts a signer that never answers costs.
+    EXPECT_LT(elapsed, std::chrono::seconds(15));
+    if (std::string(c.mode) == "exit") {
+      EXPECT_THAT(harnessFile("divoverod-bg.log"), HasSubstr("Invalid or corrupt jarfile"));
+    }
+    killLeftoverSigners();
+  }
+}
+
+// Slow: the probe is given ten seconds.
+TEST_F(BackgroundModeTest, VersionProbeThatNeverEndsIsKilledAndTreatedAsUnreadable) {
+  setEnvironment("FAKE_JAVA_VERSION_MODE=hang");
+
+  auto outcome = runBackground({}, 90);
+
+  EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+  EXPECT_EQ(javaArguments().size(), 8u) << "the module options need a version that was read";
+  EXPECT_THAT(consoleLines(outcome.out), Contains(kVerdict));
+  EXPECT_TRUE(endsSoon(javaPid()));
+}
+
+TEST_F(BackgroundModeTest, ParentThatIgnoresChildProcessesBreaksNeitherTheProbeNorTheStop) {
+  testsupport::RunOptions options;
+  options.ignoredSignals = {SIGCHLD};
+
+  auto outcome = runBackground({}, 60, options);
+
+  EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+  EXPECT_EQ(javaArguments().size(), 15u) << "the version probe failed";
+  const auto lines = consoleLines(outcome.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), kStopLine);
+  EXPECT_TRUE(endsSoon(javaPid()));
+}
+
+struct InterruptCase {
+  const char* name;
+  int signal;
+};
+
+class InterruptTest : public BackgroundModeTest, public testing::WithParamInterface<InterruptCase> {};
+
+TEST_P(InterruptTest, StopsTheSignerThenEndsAsTheSignalWould) {
+  // One test that the stand-in answers only after ten seconds: the signal
+  // comes while testar waits for it.
+  testsupport::writeTextFile(
+      harness_ / "cat.json",
+      R"([{"id":"SLOW","messageContent":{"command":"sign","type":"text","standin":{"delayMs":10000}}}])");
+  testsupport::RunOptions options;
+  std::jthread interrupter;
+  options.onStarted = [&](long testar) {
+    interrupter = std::jthread([this, testar] {
+      // Once the signer runs and testar has been busy with the test a moment.
+      for (int i = 0; i < 500 && javaPid() < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+      ::kill(static_cast<pid_t>(testar), GetParam().signal);
+    });
+  };
+
+  auto outcome = runBackground({}, 60, options);
+  interrupter.join();
+
+  EXPECT_EQ(outcome.exitStatus, 128 + GetParam().signal) << outcome.err;
+  const auto lines = consoleLines(outcome.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), kStopLine);
+  EXPECT_THAT(lines, Contains("Iniciando testes de 1 mensagens. Resultados:"));
+  ASSERT_TRUE(javaLaunched());
+  EXPECT_TRUE(endsSoon(javaPid())) << "the signer outlived testar";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
+                         testing::Values(InterruptCase{"Interrupt", SIGINT}, InterruptCase{"Terminate", SIGTERM},
+                                         InterruptCase{"HangUp", SIGHUP}),
+                         [](const testing::TestParamInfo<InterruptCase>& info) { return info.param.name; });
+
+TEST_F(BackgroundModeTest, ConsoleClosedEarlyIsAFailedWriteAndTheRunCompletes) {
+  // testar | head -c 10: the reader goes away after the first bytes.
+  testsupport::writeTextFile(harness_ / "cat.json",
+                             "[" + e2e::scriptedEntry("A", "{}") + "," + e2e::scriptedEntry("B", "{}") + "]");
+  const std::string command = "set -o pipefail; '" + std::string(TESTAR_BINARY) + "' -bg -ws " + port_ +
+                              " -t cat.json | head -c 10 >/dev/null; echo \"testar exit ${PIPESTATUS[0]}\" >&2";
+  testsupport::RunOptions options;
+  options.workingDirectory = harness_.string();
+  options.extraEnvironment = environment_;
+  auto outcome = testsupport::runProcess("/bin/bash", {"-c", command}, options);
+
+  EXPECT_THAT(outcome.err, HasSubstr("testar exit 0"));
+  EXPECT_THAT(testsupport::stripTimestamps(harnessFile("synthetic.log")),
+              ElementsAre("ID: A, Status: Success, Command: sign", "ID: B, Status: Success, Command: sign"));
+  ASSERT_TRUE(javaLaunched());
+  EXPECT_TRUE(endsSoon(javaPid())) << "the signer outlived the run";
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+#include "e2e/background_fixture.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <regex>
+#include <stop_token>
+#include <thread>
+
+#include "support/ports.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// `text` in single quotes for sh.
+std::string shellQuoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+/// Runs `onExpiry` on its own thread unless destroyed within `limit`.
+class Watchdog {
+ public:
+  Watchdog(std::chrono::seconds limit, std::function<void()> onExpiry)
+      : thread_([this, limit, onExpiry = std::move(onExpiry)](std::stop_token stop) {
+          std::unique_lock lock(mutex_);
+          wake_.wait_for(lock, stop, limit, [&stop] { return stop.stop_requested(); });
+          if (!stop.stop_requested()) onExpiry();
+        }) {}
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable_any wake_;
+  std::jthread thread_;  // last: starts after, and stops before, what it uses
+};
+
+std::vector<long> pidsIn(const fs::path& file) {
+  std::vector<long> pids;
+  for (const std::string& line : testsupport::splitLines(testsupport::readTextFile(file))) {
+    pids.push_back(std::stol(line));
+  }
+  return pids;
+}
+
+}  // namespace
+
+std::string fakeJavaScript(const fs::path& records, const testsupport::CertificatePair& certificate) {
+  const std::string credentials = "STANDIN_CERT=" + shellQuoted(certificate.cert) +
+                                  " STANDIN_KEY=" + shellQuoted(certificate.key) + " ";
+  const std::string standin = shellQuoted(STANDIN_BINARY);
+  return "#!/bin/sh\n"
+         "records=" + shellQuoted(records.string()) + "\n"
+         "if [ \"$#\" -eq 1 ] && [ \"$1\" = -version ]; then\n"
+         "  echo probe >> \"$records/java-probes\"\n"
+         "  if [ \"${FAKE_JAVA_VERSION_MODE:-}\" = hang ]; then exec sleep 100000; fi\n"
+         "  version='openjdk version \"17.0.2\" 2022-01-18'\n"
+         "  [ -n \"${FAKE_JAVA_VERSION+set}\" ] && version=$FAKE_JAVA_VERSION\n"
+         "  if [ \"${FAKE_JAVA_VERSION_STREAM:-stderr}\" = stdout ]; then\n"
+         "    printf '%s\\n' \"$version\"\n"
+         "  else\n"
+         "    printf '%s\\n' \"$version\" >&2\n"
+         "  fi\n"
+         "  exit \"${FAKE_JAVA_VERSION_STATUS:-0}\"\n"
+         "fi\n"
+         "printf '%s\\n' \"$@\" > \"$records/java-args\"\n"
+         "pwd -P > \"$records/java-cwd\"\n"
+         "echo $$ >> \"$records/java-pids\"\n"
+         "case \"${FAKE_JAVA_MODE:-}\" in\n"
+         "  silent) exec sleep 100000 ;;\n"
+         "  exit) echo 'Error: Invalid or corrupt jarfile target/tarvel-signer.jar' >&2\n"
+         "        exit \"${FAKE_JAVA_EXIT_STATUS:-1}\" ;;\n"
+         "  orphan) " + credentials + standin + " \"$@\" &\n"
+         "          echo $! >> \"$records/orphan-pids\"\n"
+         "          sleep 0.5\n"
+         "          exit 4 ;;\n"
+         "esac\n"
+         "if [ -n \"${FAKE_JAVA_DELAY:-}\" ]; then sleep \"$FAKE_JAVA_DELAY\"; fi\n"
+         + credentials + "exec " + standin + " \"$@\"\n";
+}
+
+bool isAlive(long pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return false;
+  const std::size_t nameEnd = stat.rfind(')');  // the command name may hold spaces
+  if (nameEnd == std::string::npos || nameEnd + 2 >= stat.size()) return false;
+  const char state = stat[nameEnd + 2];
+  return state != 'Z' && state != 'X';
+}
+
+bool endsSoon(long pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (isAlive(pid)) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+std::vector<std::string> backgroundConsoleLines(const std::string& out) {
+  static const std::regex prefix(R"(^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} )");
+  std::vector<std::string> lines;
+  for (const std::string& line : testsupport::splitLines(out)) lines.push_back(std::regex_replace(line, prefix, ""));
+  return lines;
+}
+
+std::string fatalLine(const testsupport::ProcessOutcome& outcome) {
+  const std::vector<std::string> lines = testsupport::stripTimestamps(outcome.err);
+  EXPECT_EQ(lines.size(), 1u) << outcome.err;
+  return lines.empty() ? "" : lines[0];
+}
+
+void BackgroundModeTest::SetUp() {
+  harness_ = root_.path() / "harness";
+  signerDir_ = root_.path() / "tarvel-signer";
+  records_ = root_.path() / "records";
+  fs::create_directories(harness_);
+  fs::create_directories(records_);
+  testsupport::writeTextFile(signerDir_ / "target" / "tarvel-signer.jar", "");
+  const fs::path java = root_.path() / "bin" / "java";
+  testsupport::writeTextFile(java, fakeJavaScript(records_, testsupport::serverCertificate()));
+  fs::permissions(java, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  testsupport::writeTextFile(harness_ / "cat.json", "[" + e2e::scriptedEntry("BG-1", "{}") + "]");
+
+  port_ = std::to_string(testsupport::unusedLoopbackPort());
+  const char* path = std::getenv("PATH");
+  environment_ = {"SSL_CERT_FILE=" + testsupport::caFile(),
+                  "PATH=" + (root_.path() / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")};
+}
+
+void BackgroundModeTest::killLeftoverSigners() const {
+  std::error_code ec;
+  const fs::path signerDir = fs::canonical(signerDir_, ec);
+  std::vector<long> pids = javaPids();
+  for (long orphan : pidsIn(records_ / "orphan-pids")) pids.push_back(orphan);
+  for (const long pid : pids) {
+    if (!isAlive(pid)) continue;
+    const fs::path cwd = fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd", ec);
+    if (!ec && cwd == signerDir) ::kill(static_cast<pid_t>(pid), SIGKILL);
+  }
+}
+
+testsupport::ProcessOutcome BackgroundModeTest::runTestar(const std::vector<std::string>& args,
+                                                          int timeoutSeconds,
+                                                          testsupport::RunOptions options) {
+  options.workingDirectory = harness_.string();
+  options.extraEnvironment = environment_;
+  options.timeoutSeconds = timeoutSeconds;
+  std::atomic<bool> expired = false;
+  testsupport::ProcessOutcome outcome;
+  {
+    Watchdog watchdog(std::chrono::seconds(timeoutSeconds + 5), [this, &expired] {
+      expired = true;
+      killLeftoverSigners();
+    });
+    outcome = testsupport::runProcess(TESTAR_BINARY, args, options);
+  }
+  EXPECT_FALSE(expired) << "the run's output stayed open until its signer was killed";
+  return outcome;
+}
+
+testsupport::ProcessOutcome BackgroundModeTest::runBackground(const std::vector<std::string>& args,
+                                                              int timeoutSeconds,
+                                                              testsupport::RunOptions options) {
+  std::vector<std::string> all = {"-bg", "-ws", port_, "-t", "cat.json"};
+  all.insert(all.end(), args.begin(), args.end());
+  return runTestar(all, timeoutSeconds, std::move(options));
+}
+
+void BackgroundModeTest::setEnvironment(const std::string& entry) {
+  const std::string name = entry.substr(0, entry.find('=') + 1);
+  std::erase_if(environment_, [&](const std::string& e) { return e.compare(0, name.size(), name) == 0; });
+  environment_.push_back(entry);
+}
+
+std::vector<std::string> BackgroundModeTest::javaArguments() const {
+  return testsupport::splitLines(testsupport::readTextFile(records_ / "java-args"));
+}
+
+bool BackgroundModeTest::javaLaunched() const { return fs::exists(records_ / "java-args"); }
+
+std::string BackgroundModeTest::javaWorkingDirectory() const {
+  const auto lines = testsupport::splitLines(testsupport::readTextFile(records_ / "java-cwd"));
+  return lines.empty() ? "" : lines[0];
+}
+
+std::vector<long> BackgroundModeTest::javaPids() const { return pidsIn(records_ / "java-pids"); }
+
+long BackgroundModeTest::javaPid() const {
+  const std::vector<long> pids = javaPids();
+  return pids.empty() ? -1 : pids.back();
+}
+
+int BackgroundModeTest::versionProbes() const {
+  return static_cast<int>(testsupport::splitLines(testsupport::readTextFile(records_ / "java-probes")).size());
+}
+
+std::string BackgroundModeTest::harnessFile(const std::string& name) const {
+  return testsupport::readTextFile(harness_ / name);
+}
+
+std::string BackgroundModeTest::absoluteInHarness(const std::string& name) const {
+  return (fs::canonical(harness_) / name).string();
+}
+
+}  // namespace e2e

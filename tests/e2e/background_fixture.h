@@ -1,0 +1,92 @@
+// Background mode end to end: the layout of a real installation in a
+// temporary directory, and a fake java that stands in for the real one.
+//
+//   harness/                            testar's working directory
+//   tarvel-signer/target/tarvel-signer.jar   (empty: only its presence counts)
+//   bin/java                            a fake java, first on PATH
+//   records/                            what the fake java saw
+//
+// The fake java answers "-version" with a chosen text and status, and for a
+// launch records its arguments, working directory and process id, then becomes
+// (exec) the stand-in signer, so the process testar starts is the one serving
+// TLS on the "-Dws=" port, and the one testar must kill at the end.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "e2e/run_fixture.h"
+
+namespace e2e {
+
+inline const std::string kStopLine = "Encerrando Divoverod Tarvel em background...";
+
+/// The fake java. Environment knobs: FAKE_JAVA_VERSION (the "-version" text),
+/// FAKE_JAVA_VERSION_STATUS (its exit status), FAKE_JAVA_VERSION_STREAM
+/// ("stdout" or stderr, the default), FAKE_JAVA_VERSION_MODE=hang (the probe
+/// never ends), FAKE_JAVA_DELAY (seconds before the signer starts) and
+/// FAKE_JAVA_MODE: "silent" (a signer that never listens), "exit" (complains
+/// on its error output and exits with FAKE_JAVA_EXIT_STATUS, default 1) or
+/// "orphan" (starts the stand-in as its own child, records the child's id in
+/// records/orphan-pids, and exits with status 4 half a second later).
+std::string fakeJavaScript(const std::filesystem::path& records,
+                           const testsupport::CertificatePair& certificate);
+
+/// True while `pid` is a live process (not missing, not a zombie).
+bool isAlive(long pid);
+/// Waits a little for `pid` to die (a kill is not instant); true once it has.
+bool endsSoon(long pid);
+
+/// Console lines with the synthetic lines' date-time prefixes removed.
+std::vector<std::string> backgroundConsoleLines(const std::string& out);
+/// The one line of the error output, its date-time prefix removed.
+std::string fatalLine(const testsupport::ProcessOutcome& outcome);
+
+class BackgroundModeTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override { killLeftoverSigners(); }
+
+  /// Kills every signer the fake java recorded (and every orphan it left)
+  /// that still runs in our signer directory.
+  void killLeftoverSigners() const;
+
+  /// Runs testar in harness/ with exactly `args`. A signer that writes to
+  /// testar's console holds its pipes open after testar is gone (killed on
+  /// timeout, or ended without stopping it), so the run is only over once that
+  /// signer is killed too.
+  testsupport::ProcessOutcome runTestar(const std::vector<std::string>& args, int timeoutSeconds = 60,
+                                        testsupport::RunOptions options = {});
+  /// Runs testar -bg -ws PORT -t cat.json followed by `args`.
+  testsupport::ProcessOutcome runBackground(const std::vector<std::string>& args = {},
+                                            int timeoutSeconds = 60,
+                                            testsupport::RunOptions options = {});
+
+  /// Sets "NAME=value" for the runs that follow, replacing an earlier NAME.
+  void setEnvironment(const std::string& entry);
+
+  /// The arguments of the launch, one per line as the fake java wrote them.
+  std::vector<std::string> javaArguments() const;
+  bool javaLaunched() const;
+  std::string javaWorkingDirectory() const;
+  /// The process ids of every launch so far, in order.
+  std::vector<long> javaPids() const;
+  /// The last launched signer's process id; -1 when none was launched.
+  long javaPid() const;
+  int versionProbes() const;
+
+  std::string harnessFile(const std::string& name) const;
+  /// harness/`name` made absolute the way the platform does it (symbolic links resolved).
+  std::string absoluteInHarness(const std::string& name) const;
+  std::string url() const { return "wss://127.0.0.1:" + port_ + "/signer/"; }
+
+  testsupport::TempDir root_;
+  std::filesystem::path harness_, signerDir_, records_;
+  std::string port_;
+  std::vector<std::string> environment_;
+};
+
+}  // namespace e2e
