@@ -1,0 +1,152 @@
+#include "requests/golden_diff.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "requests/line_diff.h"
+
+namespace requests {
+namespace {
+
+/// The lines of `text`, each with its line feed; the last one has none when
+/// `text` does not end with one.
+std::vector<std::string_view> splitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    const void* feed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    const char* next = feed ? static_cast<const char*>(feed) + 1 : end;
+    lines.emplace_back(p, static_cast<std::size_t>(next - p));
+    p = next;
+  }
+  return lines;
+}
+
+/// One change: expected lines [a0, a1) replaced by actual lines [b0, b1).
+struct Change {
+  std::size_t a0, a1, b0, b1;
+};
+
+/// The changes in order, each as long as it goes.
+std::vector<Change> changesOf(const detail::LineChanges& flags) {
+  std::vector<Change> changes;
+  const std::size_t n = flags.expected.size();
+  const std::size_t m = flags.actual.size();
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < n || j < m) {
+    if ((i < n && flags.expected[i]) || (j < m && flags.actual[j])) {
+      Change change{i, i, j, j};
+      while (i < n && flags.expected[i]) ++i;
+      while (j < m && flags.actual[j]) ++j;
+      change.a1 = i;
+      change.b1 = j;
+      changes.push_back(change);
+    } else {
+      ++i, ++j;
+    }
+  }
+  return changes;
+}
+
+/// The diff's lines below the header: the first `budget` are appended to the
+/// output, the others only counted.
+class DiffLines {
+ public:
+  DiffLines(std::string& out, std::size_t budget) : out_(out), budget_(budget) {}
+
+  /// `line` with its prefix; a line without a line feed gets one and the
+  /// marker line after it.
+  void add(char prefix, std::string_view line) {
+    const bool complete = !line.empty() && line.back() == '\n';
+    if (room()) {
+      out_ += prefix;
+      out_.append(line);
+      if (!complete) out_ += '\n';
+    }
+    if (!complete) addMarker();
+  }
+
+  void addHunkHeader(std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1) {
+    if (!room()) return;
+    out_ += "@@ -";
+    appendRange(a0, a1);
+    out_ += " +";
+    appendRange(b0, b1);
+    out_ += " @@\n";
+  }
+
+  std::size_t omitted() const { return omitted_; }
+
+ private:
+  void addMarker() {
+    if (room()) out_ += "\\ No newline at end of file\n";
+  }
+
+  /// True when the next line is shown; counts it as omitted otherwise.
+  bool room() {
+    if (shown_ < budget_) {
+      ++shown_;
+      return true;
+    }
+    ++omitted_;
+    return false;
+  }
+
+  /// "l,c" for the lines [first, end); "l" for one line; "l,0" for none,
+  /// with l the line before.
+  void appendRange(std::size_t first, std::size_t end) {
+    const std::size_t count = end - first;
+    out_ += std::to_string(count == 0 ? first : first + 1);
+    if (count != 1) {
+      out_ += ',';
+      out_ += std::to_string(count);
+    }
+  }
+
+  std::string& out_;
+  std::size_t budget_;
+  std::size_t shown_ = 0;
+  std::size_t omitted_ = 0;
+};
+
+}  // namespace
+
+std::size_t firstDifferenceLine(std::string_view expected, std::string_view actual) {
+  const auto where = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end()).first;
+  return 1 + static_cast<std::size_t>(std::count(expected.begin(), where, '\n'));
+}
+
+std::string unifiedDiff(std::string_view expected, std::string_view actual, const std::string& expectedLabel,
+                        const std::string& actualLabel, std::size_t context, std::size_t maxLines) {
+  std::string out = "--- " + expectedLabel + "\n+++ " + actualLabel + "\n";
+  const std::vector<std::string_view> a = splitLines(expected);
+  const std::vector<std::string_view> b = splitLines(actual);
+  const std::vector<Change> changes = changesOf(detail::diffLines(a, b, context));
+  DiffLines lines(out, maxLines);
+  for (std::size_t first = 0; first < changes.size();) {
+    // A hunk takes the following changes while the unchanged lines between
+    // two of them fit in the context after one and before the next.
+    std::size_t last = first;
+    while (last + 1 < changes.size() && changes[last + 1].a0 - changes[last].a1 <= 2 * context) ++last;
+    const std::size_t before = std::min(context, changes[first].a0);
+    const std::size_t after = std::min(context, a.size() - changes[last].a1);
+    lines.addHunkHeader(changes[first].a0 - before, changes[last].a1 + after, changes[first].b0 - before,
+                        changes[last].b1 + after);
+    std::size_t i = changes[first].a0 - before;
+    for (std::size_t k = first; k <= last; ++k) {
+      const Change& change = changes[k];
+      for (; i < change.a0; ++i) lines.add(' ', a[i]);
+      for (; i < change.a1; ++i) lines.add('-', a[i]);
+      for (std::size_t j = change.b0; j < change.b1; ++j) lines.add('+', b[j]);
+    }
+    for (; i < changes[last].a1 + after; ++i) lines.add(' ', a[i]);
+    first = last + 1;
+  }
+  if (lines.omitted() > 0) out += "... (" + std::to_string(lines.omitted()) + " more lines)\n";
+  return out;
+}
+
+}  // namespace requests
