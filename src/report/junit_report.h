@@ -1,0 +1,42 @@
+// The JUnit XML report of a run, the test report format CI servers read.
+//
+// One <testsuite> for the run, one <testcase> per test, a <failure> in each
+// failed one. The document is well-formed XML whatever bytes the ids,
+// commands and reasons hold (see xml_text.h), and it is built in one pass in
+// time linear in their size.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace report {
+
+/// One test of the run.
+struct JUnitCase {
+  std::string name;       ///< the test's id
+  std::string classname;  ///< the request's command (may be empty)
+  double seconds = 0;     ///< time the test took
+  bool failed = false;
+  std::string message;    ///< failed: the one-line reason
+  std::string type;       ///< failed: the verdict kind ("Failure", "Timeout", "Cancelled", ...)
+  std::string body;       ///< failed: the detailed reason (may be long, multi-line)
+};
+
+/// The whole run.
+struct JUnitSuite {
+  std::string name = "testar";
+  double seconds = 0;     ///< the whole run
+  std::string timestamp;  ///< local start time, e.g. "2026-12-16T05:23:43"; left out when empty
+  std::vector<JUnitCase> cases;
+};
+
+/// The whole document: the XML declaration, then
+/// <testsuite name tests failures errors="0" skipped="0" time timestamp>
+/// holding one <testcase name classname time> per case in order, with
+/// <failure message type>body</failure> inside a failed one (every failed
+/// test is a failure, never an error). `tests` and `failures` are counted from
+/// the cases. Times are seconds with three decimals and a point, whatever the
+/// locale ("0.012"); a negative or non-finite time is written as "0.000".
+std::string junitXml(const JUnitSuite& suite);
+
+}  // namespace report

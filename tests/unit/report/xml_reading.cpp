@@ -1,0 +1,95 @@
+#include "xml_reading.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlschemas.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+
+namespace report_test {
+namespace {
+
+/// Parsing options: no network, no size limits (bodies can be large), no
+/// messages on the error output (they are read back instead).
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+struct DocumentFree {
+  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+using Document = std::unique_ptr<xmlDoc, DocumentFree>;
+
+std::string text(const xmlChar* value) { return value ? reinterpret_cast<const char*>(value) : ""; }
+
+/// Parses `document`; null with `error` set when it is not well-formed.
+Document parse(const std::string& document, std::string& error) {
+  xmlParserCtxt* context = xmlNewParserCtxt();
+  Document doc(xmlCtxtReadMemory(context, document.data(), static_cast<int>(document.size()), "report.xml", nullptr,
+                                 kParseOptions));
+  if (!doc || !context->wellFormed) {
+    const auto* last = xmlCtxtGetLastError(context);
+    error = last && last->message ? last->message : "not well-formed";
+    doc.reset();
+  }
+  xmlFreeParserCtxt(context);
+  return doc;
+}
+
+Element toElement(xmlNode* node) {
+  Element element;
+  element.name = text(node->name);
+  for (xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
+    xmlChar* value = xmlNodeListGetString(node->doc, attribute->children, 1);
+    element.attributes[text(attribute->name)] = text(value);
+    xmlFree(value);
+  }
+  for (xmlNode* child = node->children; child; child = child->next) {
+    if (child->type == XML_ELEMENT_NODE)
+      element.children.push_back(toElement(child));
+    else if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE)
+      element.text += text(child->content);
+  }
+  return element;
+}
+
+/// Collects the validator's messages.
+void collectMessage(void* messages, const char* format, ...) {
+  char line[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  *static_cast<std::string*>(messages) += line;
+}
+
+}  // namespace
+
+::testing::AssertionResult parseXml(const std::string& document, Element& root) {
+  std::string error;
+  const Document doc = parse(document, error);
+  if (!doc) return ::testing::AssertionFailure() << "not well-formed: " << error;
+  root = toElement(xmlDocGetRootElement(doc.get()));
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult validAgainstSchema(const std::string& document, const std::string& schema) {
+  std::string error;
+  const Document doc = parse(document, error);
+  if (!doc) return ::testing::AssertionFailure() << "not well-formed: " << error;
+  std::string messages;
+  xmlSchemaParserCtxt* parserContext = xmlSchemaNewMemParserCtxt(schema.data(), static_cast<int>(schema.size()));
+  xmlSchemaSetParserErrors(parserContext, collectMessage, collectMessage, &messages);
+  xmlSchema* parsedSchema = xmlSchemaParse(parserContext);
+  xmlSchemaFreeParserCtxt(parserContext);
+  if (!parsedSchema) return ::testing::AssertionFailure() << "the schema does not parse: " << messages;
+  xmlSchemaValidCtxt* validContext = xmlSchemaNewValidCtxt(parsedSchema);
+  xmlSchemaSetValidErrors(validContext, collectMessage, collectMessage, &messages);
+  const int outcome = xmlSchemaValidateDoc(validContext, doc.get());
+  xmlSchemaFreeValidCtxt(validContext);
+  xmlSchemaFree(parsedSchema);
+  if (outcome != 0) return ::testing::AssertionFailure() << "not valid (" << outcome << "): " << messages;
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace report_test

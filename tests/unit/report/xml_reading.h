@@ -1,0 +1,29 @@
+// Reading the reports back with libxml2, a real XML parser, in tests.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace report_test {
+
+/// An element as a parser reports it: attribute values and character data
+/// after the parser has resolved references and normalised line breaks.
+struct Element {
+  std::string name;
+  std::map<std::string, std::string> attributes;
+  std::string text;  ///< the character data directly inside, whitespace between children included
+  std::vector<Element> children;
+};
+
+/// The root element of `document`; fails with the parser's message when
+/// `document` is not well-formed XML.
+::testing::AssertionResult parseXml(const std::string& document, Element& root);
+
+/// Whether `document` is valid against the XML Schema `schema`, with the
+/// validator's messages when it is not.
+::testing::AssertionResult validAgainstSchema(const std::string& document, const std::string& schema);
+
+}  // namespace report_test
