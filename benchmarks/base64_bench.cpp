@@ -49,7 +49,7 @@ std::string makeBase64Text(std::size_t size, std::size_t lineLength) {
 
 class NullSink : public logging::LineSink {
  public:
-  bool write(std::string_view) override { return true; }
+  common::Status write(std::string_view) override { return common::Status::Ok(); }
 };
 
 void decode(benchmark::State& state, std::size_t lineLength) {
@@ -79,7 +79,7 @@ void BM_SaveSignedPdf(benchmark::State& state) {
   NullSink sink;
   logging::LineLogger detailedLogger(sink);
   for (auto _ : state)
-    requests::saveSignedFiles(response, "sign", "pdf", "B1", "", dir, detailedLogger);
+    requests::saveSignedFiles(response, "sign", "pdf", "B1", "", dir, dir, detailedLogger);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * textSize));
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);

@@ -4,13 +4,15 @@
 
 #include <string_view>
 
+#include "common/result.h"
+
 namespace common {
 
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
-  /// Writes all of `bytes` with one write; false on failure.
-  virtual bool write(std::string_view bytes) = 0;
+  /// Writes all of `bytes` with one write. The error names the sink and the cause.
+  virtual Status write(std::string_view bytes) = 0;
 };
 
 }  // namespace common

@@ -19,6 +19,8 @@ enum class ErrorKind {
   kTimeout,     ///< A deadline set on the signer connection passed.
   kConnection,  ///< The signer connection failed or ended; it is no longer usable.
   kNotFound,    ///< A file or directory on the path does not exist.
+  kRefused,     ///< Nothing accepted a connection at the signer's address.
+  kUntrusted,   ///< The signer's certificate did not verify.
   kOutOfMemory, ///< An allocation failed while building a value.
 };
 

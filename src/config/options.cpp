@@ -1,7 +1,9 @@
 #include "config/options.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
+#include <regex>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -13,25 +15,57 @@
 namespace config {
 namespace {
 
-/// One option of the command line: a boolean (`flag` set) or a text (`text` set).
+/// Why a text value is refused (empty when it is accepted).
+using TextCheck = std::string (*)(std::string_view value);
+
+/// One option of the command line: a boolean (`flag` set), a text (`text`
+/// set, optionally checked) or a whole number (`number` set).
 struct OptionDefinition {
   std::string_view name;
   std::string_view help;
   bool Options::*flag = nullptr;
   std::string Options::*text = nullptr;
+  TextCheck check = nullptr;
+  std::int64_t Options::*number = nullptr;
 };
+
+/// -run: an ECMAScript regular expression.
+std::string checkRegularExpression(std::string_view value) {
+  try {
+    std::regex expression{std::string(value), std::regex::ECMAScript};
+    return "";
+  } catch (const std::regex_error& e) {
+    return e.what();
+  }
+}
 
 /// Every option, in byte order of the names (the order of the usage text).
 constexpr OptionDefinition kOptionDefinitions[] = {
-    {"bg", "Start Divoverod Tarvel in background mode before running tests", &Options::bgMode, nullptr},
-    {"localhost", "Use localhost (127.0.0.1) instead of domain", &Options::useLocalhost, nullptr},
+    {"bg", "Start Divoverod Tarvel in background mode before running tests", &Options::bgMode},
+    {"junit", "Write a JUnit XML report of the run to this file", nullptr, &Options::junitFile},
+    {"localhost", "Use localhost (127.0.0.1) instead of domain", &Options::useLocalhost},
+    {"run", "Run only the tests whose id matches this regular expression", nullptr, &Options::runFilter,
+     checkRegularExpression},
     {"suffix", "Suffix for log files (useful for parallel execution)", nullptr, &Options::suffix},
     {"t", "File with test messages", nullptr, &Options::testFile},
     {"test-config", "Path to test-config.json for the background process", nullptr, &Options::testConfigFlag},
-    {"test-golden", "Test against golden files", &Options::testGolden, nullptr},
-    {"update", "Update golden files", &Options::update, nullptr},
+    {"test-golden", "Test against golden files", &Options::testGolden},
+    {"timeout", "Seconds allowed for each test's send and read, and for opening the connection", nullptr,
+     nullptr, nullptr, &Options::timeoutSeconds},
+    {"update", "Update golden files", &Options::update},
     {"ws", "WebSocket port (e.g., 44444)", nullptr, &Options::wsPort},
 };
+
+/// A positive whole number in decimal digits, within int64.
+std::optional<std::int64_t> parsePositiveNumber(std::string_view value) {
+  std::int64_t number = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (value.empty() || error != std::errc() || end != value.data() + value.size() || number <= 0 ||
+      value.front() == '+' || value.front() == '-') {
+    return std::nullopt;
+  }
+  return number;
+}
 
 const OptionDefinition* findOption(std::string_view name) {
   const auto found = std::find_if(std::begin(kOptionDefinitions), std::end(kOptionDefinitions),
@@ -42,6 +76,7 @@ const OptionDefinition* findOption(std::string_view name) {
 Options defaultOptions() {
   Options options;
   options.testFile = TestMessagesFile;
+  options.timeoutSeconds = TestTimeout;
   return options;
 }
 
@@ -78,11 +113,15 @@ std::string usageText(const std::string& programPath) {
     usage += "  -";
     usage += definition.name;
     if (definition.text != nullptr) usage += " string";
+    if (definition.number != nullptr) usage += " int";
     usage += "\n    \t";
     usage += definition.help;
     if (definition.flag != nullptr && defaults.*definition.flag) usage += " (default true)";
     if (definition.text != nullptr && !(defaults.*definition.text).empty()) {
       usage += " (default " + quotedText(defaults.*definition.text) + ")";
+    }
+    if (definition.number != nullptr && defaults.*definition.number != 0) {
+      usage += " (default " + std::to_string(defaults.*definition.number) + ")";
     }
     usage += '\n';
   }
@@ -136,6 +175,22 @@ ParseOutcome parseOptions(const std::string& programPath, const std::vector<std:
         }
         value = args[next++];
       }
+      if (definition->number != nullptr) {
+        const std::optional<std::int64_t> number = parsePositiveNumber(*value);
+        if (!number) {
+          return optionError(programPath, "invalid value " + quotedText(*value) + " for flag -" +
+                                              std::string(name) + ": not a positive whole number");
+        }
+        options.*definition->number = *number;
+        continue;
+      }
+      if (definition->check != nullptr) {
+        const std::string refused = definition->check(*value);
+        if (!refused.empty()) {
+          return optionError(programPath, "invalid value " + quotedText(*value) + " for flag -" +
+                                              std::string(name) + ": " + refused);
+        }
+      }
       options.*definition->text = std::string(*value);
     }
   }
@@ -148,7 +203,7 @@ Options parseCommandLineOrExit(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   ParseOutcome outcome = parseOptions(programPath, args);
   if (outcome.action == ParseOutcome::Action::kExit) {
-    logging::standardError().write(outcome.errorText);
+    (void)logging::standardError().write(outcome.errorText);
     std::exit(outcome.exitStatus);
   }
   return std::move(outcome.options);

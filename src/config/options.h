@@ -1,4 +1,4 @@
-// The command line: eight options, parsed once at the start of a run.
+// The command line: eleven options, parsed once at the start of a run.
 //
 // Rules: one or two leading hyphens; "name=value" in one argument; a text
 // option without "=" takes the next argument whatever it is; a boolean never
@@ -6,6 +6,7 @@
 // argument or a lone "-" ends them; the last value of a repeated option wins.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct Options {
   bool bgMode = false;          ///< -bg: launch and stop the signer.
   std::string suffix;           ///< -suffix: log file name suffix.
   std::string testConfigFlag;   ///< -test-config: global test configuration path.
+  std::string runFilter;        ///< -run: only ids matching this ECMAScript expression (empty: all).
+  std::int64_t timeoutSeconds = 600;  ///< -timeout: limit of each send, read and opening.
+  std::string junitFile;        ///< -junit: where to write the JUnit XML report (empty: none).
 };
 
 /// What parsing decided.
@@ -43,8 +47,5 @@ std::string usageText(const std::string& programPath);
 /// outcome's text to the error output and ends the process with its status.
 Options parseCommandLineOrExit(int argc, char** argv);
 
-/// Settles ServerURL from -ws and -localhost and prints the selection line
-/// ("Usando porta WebSocket customizada: %s" or "Usando localhost ao invés do domínio").
-void selectAddress(const Options& options);
 
 }  // namespace config

@@ -1,27 +1,40 @@
 #include "config/settings.h"
 
+#include "config/options.h"
+#include "logging/line_logger.h"
+
 namespace config {
 
 const std::string kDomainAddress = std::string("wss://") + kDomainHost + ":65166/signer/";
 const std::string kLoopbackDefaultAddress = "wss://127.0.0.1:65166/signer/";
 
-std::string ServerURL = kDomainAddress;
-std::string GoldenFilesDir = "golden_files";
-std::string SignedFilesDir = "arquivos-assinados";
-std::string TestMessagesFile = "arquivos-de-teste/nao-interativas.json";
-std::int64_t TestTimeout = 600;
-
-void SetServerPort(const std::string& port) {
-  ServerURL = "wss://127.0.0.1:" + port + "/signer/";
+void SetServerPort(RunSettings& settings, const std::string& port) {
+  settings.ServerURL = "wss://127.0.0.1:" + port + "/signer/";
 }
 
-void SetLocalhost(bool useLocalhost, const std::string& port) {
+void SetLocalhost(RunSettings& settings, bool useLocalhost, const std::string& port) {
   if (!useLocalhost) return;
   if (port.empty()) {
-    ServerURL = kLoopbackDefaultAddress;
+    settings.ServerURL = kLoopbackDefaultAddress;
   } else {
-    SetServerPort(port);
+    SetServerPort(settings, port);
   }
+}
+
+RunSettings buildRunSettings(const Options& options) {
+  RunSettings settings;
+  if (!options.wsPort.empty()) {
+    SetServerPort(settings, options.wsPort);
+    logging::printLine("Usando porta WebSocket customizada: " + options.wsPort);
+  } else if (options.useLocalhost) {
+    SetLocalhost(settings, true, options.wsPort);
+    logging::printLine("Usando localhost ao invés do domínio");
+  }
+  settings.testTimeout = std::chrono::seconds(options.timeoutSeconds);
+  settings.goldenMode = options.update       ? GoldenMode::kUpdate
+                        : options.testGolden ? GoldenMode::kCompare
+                                             : GoldenMode::kOff;
+  return settings;
 }
 
 }  // namespace config

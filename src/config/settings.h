@@ -1,14 +1,18 @@
-// The process-wide settings of a run (module `config`).
+// The settings of a run (module `config`).
 //
-// They take their built-in values at start. Only ServerURL ever changes, and
-// at most once: by the address selection, right after the options are parsed
-// and the global test configuration is loaded. After that they are only read.
+// The built-in values are constants. A run's own settings are one value,
+// RunSettings, built once from the command line (buildRunSettings, which also
+// settles the signer's address) and then handed down, read-only, to the
+// driver and to every test.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
 namespace config {
+
+struct Options;
 
 /// Host name of the signer's domain address.
 inline constexpr const char* kDomainHost = "signer.localhost";
@@ -17,23 +21,43 @@ extern const std::string kDomainAddress;
 /// "wss://127.0.0.1:65166/signer/".
 extern const std::string kLoopbackDefaultAddress;
 
-/// WebSocket address of the signer; starts as the domain address.
-extern std::string ServerURL;
-/// Directory of the golden files: "golden_files".
-extern std::string GoldenFilesDir;
-/// Default directory of signed output files: "arquivos-assinados".
-extern std::string SignedFilesDir;
-/// Default catalogue path: "arquivos-de-teste/nao-interativas.json".
-extern std::string TestMessagesFile;
-/// Seconds allowed for one test's send and for its whole receive: 600.
-extern std::int64_t TestTimeout;
+/// Built-in directory of the golden files.
+inline constexpr const char* GoldenFilesDir = "golden_files";
+/// Built-in directory of signed output files.
+inline constexpr const char* SignedFilesDir = "arquivos-assinados";
+/// Default catalogue path (default of -t).
+inline constexpr const char* TestMessagesFile = "arquivos-de-teste/nao-interativas.json";
+/// Default seconds allowed for one test's send and for its whole receive (default of -timeout).
+inline constexpr std::int64_t TestTimeout = 600;
 
-/// Sets ServerURL to the loopback port address "wss://127.0.0.1:" + port + "/signer/".
-void SetServerPort(const std::string& port);
+/// What a run does with golden files.
+enum class GoldenMode {
+  kOff,      ///< default verdicts
+  kUpdate,   ///< -update: record every response (wins over -test-golden)
+  kCompare,  ///< -test-golden: compare every response with its golden file
+};
 
-/// With useLocalhost true and an empty port, sets ServerURL to the loopback
-/// default address. Called any other way it sets the loopback port address for
-/// a non-empty port and leaves ServerURL alone when useLocalhost is false.
-void SetLocalhost(bool useLocalhost, const std::string& port);
+/// The settings of one run, built once and then only read.
+struct RunSettings {
+  std::string ServerURL = kDomainAddress;           ///< WebSocket address of the signer.
+  std::string goldenFilesDir = GoldenFilesDir;      ///< Where golden files are.
+  std::string signedFilesDir = SignedFilesDir;      ///< Default directory of signed output files.
+  std::chrono::seconds testTimeout{TestTimeout};    ///< Bound of each send, each whole read, each opening.
+  GoldenMode goldenMode = GoldenMode::kOff;
+};
+
+/// Sets settings.ServerURL to the loopback port address "wss://127.0.0.1:" + port + "/signer/".
+void SetServerPort(RunSettings& settings, const std::string& port);
+
+/// With useLocalhost true and an empty port, sets settings.ServerURL to the
+/// loopback default address. Called any other way it sets the loopback port
+/// address for a non-empty port and leaves the address alone when
+/// useLocalhost is false.
+void SetLocalhost(RunSettings& settings, bool useLocalhost, const std::string& port);
+
+/// The run's settings from its options. Settles ServerURL from -ws and
+/// -localhost and prints the selection line ("Usando porta WebSocket
+/// customizada: %s" or "Usando localhost ao invés do domínio").
+RunSettings buildRunSettings(const Options& options);
 
 }  // namespace config

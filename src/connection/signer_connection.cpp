@@ -215,7 +215,14 @@ struct SignerConnection::Impl {
       ec = run([&](auto handler) { transport().async_connect(endpoints, std::move(handler)); });
     }
     if (ec == beast::error::timeout) return fail("no TCP connection within " + seconds(limit));
+    if (ec == net::error::connection_refused) {
+      common::Error refused = fail(describe(ec));
+      refused.kind = common::ErrorKind::kRefused;
+      return refused;
+    }
     if (ec) return fail(describe(ec));
+    // Requests go out at once, never held back to be joined with later bytes.
+    transport().socket().set_option(tcp::no_delay(true), ec);
 
     // TLS.
     transport().expires_at(deadline);
@@ -226,8 +233,10 @@ struct SignerConnection::Impl {
     if (ec) {
       long verified = SSL_get_verify_result(ssl);
       if (verified != X509_V_OK) {
-        return fail(std::string("TLS handshake: certificate verify failed: ") +
-                    X509_verify_cert_error_string(verified));
+        common::Error untrusted = fail(std::string("TLS handshake: certificate verify failed: ") +
+                                       X509_verify_cert_error_string(verified));
+        untrusted.kind = common::ErrorKind::kUntrusted;
+        return untrusted;
       }
       return fail("TLS handshake: " + describe(ec));
     }

@@ -1,5 +1,7 @@
 #include "driver/run.h"
 
+#include <chrono>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -7,14 +9,17 @@
 #include <vector>
 
 #include "config/options.h"
+#include "config/run_files.h"
 #include "config/settings.h"
 #include "connection/signer_connection.h"
 #include "driver/catalogue.h"
 #include "driver/entry_run.h"
-#include "driver/log_files.h"
+#include "driver/test_selection.h"
 #include "logging/fatal.h"
 #include "logging/line_logger.h"
 #include "platform/files.h"
+#include "report/junit_report.h"
+#include "report/run_report.h"
 #include "signer/global_config.h"
 #include "signer/launcher.h"
 #include "signer/readiness_wait.h"
@@ -26,9 +31,49 @@ const std::string kSeparator(52, '=');
 
 /// Creates a log file or ends the run naming which one failed.
 std::unique_ptr<platform::OutputFile> createLogFile(const std::string& name, const char* which) {
-  common::Result<std::unique_ptr<platform::OutputFile>> file = platform::OutputFile::create(name, 0666);
+  common::Result<std::unique_ptr<platform::OutputFile>> file =
+      platform::OutputFile::create(name, config::kLogFileMode);
   if (!file.ok()) logging::fatal(std::string("Failed to create ") + which + " log file: " + file.message());
   return std::move(file).value();
+}
+
+/// The fatal message of a connection that could not be opened, with what to
+/// do when the cause is a usual one.
+std::string openingFailure(const common::Error& error, const std::string& serverURL) {
+  if (error.kind == common::ErrorKind::kRefused) {
+    common::Result<connection::Address> address = connection::parseAddress(serverURL);
+    const std::string port = address.ok() ? address.value().port : "?";
+    return error.message + " (the signer does not seem to run on port " + port +
+           "; start it, or let testar start it with -bg)";
+  }
+  if (error.kind == common::ErrorKind::kUntrusted) {
+    return error.message +
+           " (if the signer's certificate authority is not in the system's trust store, name it with "
+           "SSL_CERT_FILE=/path/to/ca.pem)";
+  }
+  return error.message;
+}
+
+/// The local date and time as JUnit reports give it, e.g. "2026-12-16T05:23:43".
+std::string junitTimestamp(std::time_t when) {
+  const std::tm* local = std::localtime(&when);
+  char text[32];
+  if (local == nullptr || std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", local) == 0) {
+    return "1970-01-01T00:00:00";
+  }
+  return text;
+}
+
+/// Writes the JUnit report atomically; false, with a line on the error output, when it cannot.
+bool writeJUnitReport(const std::string& path, const report::RunReport& results, std::time_t started,
+                      double seconds) {
+  const std::string xml = report::junitXml(results.junitSuite(junitTimestamp(started), seconds));
+  if (std::unique_ptr<platform::ReplaceError> failure =
+          platform::replaceFileAtomically(path, xml, config::kReportFileMode)) {
+    logging::errorLogger().log("Error writing JUnit report " + path + ": " + failure->message);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -36,63 +81,68 @@ std::unique_ptr<platform::OutputFile> createLogFile(const std::string& name, con
 int run(int argc, char** argv) {
   const config::Options options = config::parseCommandLineOrExit(argc, argv);
   signer::loadGlobalConfig(options.testConfigFlag);
-  config::selectAddress(options);
-  logging::printLine("URL do servidor: " + config::ServerURL);
+  const config::RunSettings settings = config::buildRunSettings(options);
+  logging::printLine("URL do servidor: " + settings.ServerURL);
 
   // Background mode: the signer is started here and stopped as the last end
   // step, or right after the fatal line if the run ends early.
   std::optional<signer::SignerProcess> appCmd;
   if (options.bgMode) {
-    if (common::Status free = signer::checkPortIsFree(config::ServerURL); !free.ok()) {
+    if (common::Status free = signer::checkPortIsFree(settings.ServerURL); !free.ok()) {
       logging::fatal(free.message());
     }
     appCmd = signer::startDivoverodProcess(options.wsPort, options.suffix, options.testConfigFlag);
     logging::setFatalCleanup([&appCmd] { signer::stopDivoverodProcess(appCmd); });
-    signer::waitForDivoverod(config::ServerURL, *appCmd);
+    signer::waitForDivoverod(settings.ServerURL, *appCmd);
   }
 
   // Failures to create these directories show later, when files cannot be saved.
-  (void)platform::createDirectory(config::SignedFilesDir, 0755);
+  (void)platform::createDirectory(settings.signedFilesDir, config::kDirectoryMode);
   if (options.update) {
     logging::printLine("Update mode enabled: Golden files will be updated.");
-    (void)platform::createDirectory(config::GoldenFilesDir, 0755);
+    (void)platform::createDirectory(settings.goldenFilesDir, config::kDirectoryMode);
   }
 
-  const LogFileNames logNames = logFileNames(options.suffix);
+  const config::LogFileNames logNames = config::logFileNames(options.suffix);
   std::unique_ptr<platform::OutputFile> syntheticLogFile = createLogFile(logNames.synthetic, "synthetic");
   std::unique_ptr<platform::OutputFile> detailedLogFile = createLogFile(logNames.detailed, "detailed");
   logging::LineLogger syntheticLogger(*syntheticLogFile, &logging::standardOutput());
   logging::LineLogger detailedLogger(*detailedLogFile);
+  syntheticLogger.reportFailuresTo(logNames.synthetic, logging::errorLogger());
+  detailedLogger.reportFailuresTo(logNames.detailed, logging::errorLogger());
 
   common::Result<std::unique_ptr<connection::SignerConnection>> opened =
-      connection::SignerConnection::open(config::ServerURL, std::chrono::seconds(config::TestTimeout));
-  if (!opened.ok()) logging::fatal(opened.message());
+      connection::SignerConnection::open(settings.ServerURL, settings.testTimeout);
+  if (!opened.ok()) logging::fatal(openingFailure(opened.error(), settings.ServerURL));
   std::unique_ptr<connection::SignerConnection> ws = std::move(opened).value();
 
   common::Result<std::vector<TestMessage>> loaded = loadTestMessages(options.testFile);
   if (!loaded.ok()) logging::fatal(loaded.message());
-  const std::vector<TestMessage> testMessages = std::move(loaded).value();
+  std::vector<TestMessage> testMessages = std::move(loaded).value();
+  selectTests(testMessages, options.runFilter);
 
   logging::printLine("Iniciando testes de " + std::to_string(testMessages.size()) +
                      " mensagens. Resultados:");
   logging::printLine(kSeparator);
-  long long totalTests = 0, testsPassed = 0, testsFailed = 0;
+  const std::time_t startedAt = std::time(nullptr);
+  const auto started = std::chrono::steady_clock::now();
+  report::RunReport results(syntheticLogger, logging::errorLogger(), logNames.detailed,
+                            !options.junitFile.empty());
   for (const TestMessage& message : testMessages) {
-    ++totalTests;
-    if (runEntry(*ws, message, syntheticLogger, detailedLogger, options.update, options.testGolden)) {
-      ++testsPassed;
-    } else {
-      ++testsFailed;
-    }
+    results.add(runEntry(*ws, message, settings, detailedLogger));
   }
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
 
   logging::printLine(kSeparator);
-  logging::printLine("Total de testes: " + std::to_string(totalTests));
-  logging::printLine("Testes passados: " + std::to_string(testsPassed));
-  logging::printLine("Testes com falha: " + std::to_string(testsFailed));
+  logging::printLine("Total de testes: " + std::to_string(results.total()));
+  logging::printLine("Testes passados: " + std::to_string(results.passed()));
+  logging::printLine("Testes com falha: " + std::to_string(results.failed()));
   logging::printLine(kSeparator);
+  for (const std::string& line : results.failureLines()) logging::printLine(line);
   logging::printLine("Testes concluídos. Logs detalhados salvos em '" + logNames.detailed +
                      "' e sintéticos em '" + logNames.synthetic + "'.");
+  const bool reported = options.junitFile.empty() ||
+                        writeJUnitReport(options.junitFile, results, startedAt, elapsed.count());
 
   // End steps, in the reverse order of the duties taken on; failures ignored.
   ws->close();
@@ -101,7 +151,7 @@ int run(int argc, char** argv) {
   signer::stopDivoverodProcess(appCmd);
   logging::setFatalCleanup(nullptr);
 
-  return testsFailed > 0 ? 1 : 0;
+  return results.failed() > 0 || !reported ? 1 : 0;
 }
 
 }  // namespace driver

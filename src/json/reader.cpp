@@ -1,5 +1,6 @@
 #include "json/reader.h"
 
+#include <new>
 #include <string>
 #include <utility>
 
@@ -33,9 +34,11 @@ common::Result<MaybeObject> toMaybeObject(Value value, const char* what) {
   return MaybeObject(std::move(value.asObject()));
 }
 
+common::Error outOfMemory() { return common::Error{"out of memory", common::ErrorKind::kOutOfMemory}; }
+
 }  // namespace
 
-common::Result<MaybeObject> readRequest(std::string_view content) {
+common::Result<MaybeObject> readRequest(std::string_view content) try {
   detail::Input input(content);
   detail::ValueBuilder builder(detail::ValueBuilder::Numbers::kDouble);
   detail::ParseOptions options;
@@ -44,9 +47,11 @@ common::Result<MaybeObject> readRequest(std::string_view content) {
   common::Status status = detail::parseValue(input, builder, options);
   if (!status.ok()) return status.error();
   return toMaybeObject(builder.take(), "the request");
+} catch (const std::bad_alloc&) {
+  return outOfMemory();
 }
 
-common::Result<MaybeObject> readResponse(ByteSource& source) {
+common::Result<MaybeObject> readResponse(ByteSource& source, std::string* rest) try {
   detail::Input input(source);
   detail::ValueBuilder builder(detail::ValueBuilder::Numbers::kText);
   detail::ParseOptions options;
@@ -56,7 +61,10 @@ common::Result<MaybeObject> readResponse(ByteSource& source) {
   options.requireEnd = false;
   common::Status status = detail::parseValue(input, builder, options);
   if (!status.ok()) return status.error();
+  if (rest != nullptr) rest->assign(input.data() + input.pos, input.size() - input.pos);
   return toMaybeObject(builder.take(), "the response");
+} catch (const std::bad_alloc&) {
+  return outOfMemory();
 }
 
 }  // namespace json

@@ -19,7 +19,8 @@ namespace json {
 /// Numbers become doubles; a number beyond the range of a double is an error
 /// (one that underflows reads as zero). The value must be an object (returned)
 /// or null (an absent object). Empty text, a syntax error, trailing data, a
-/// byte-order mark or another kind of value fail with a description.
+/// byte-order mark or another kind of value fail with a description; memory
+/// exhaustion is kOutOfMemory.
 common::Result<MaybeObject> readRequest(std::string_view content);
 
 /// Supplies a response's bytes piece by piece (the payloads of the messages
@@ -34,10 +35,12 @@ class ByteSource {
 
 /// Reads exactly one JSON value from `source`, skipping white space before
 /// it, asking for more bytes only while the value is incomplete: an object or
-/// null completes without any further read. Bytes taken after the value are
-/// dropped. Numbers keep their exact text. The value must be an object or
-/// null; a top-level number fails as soon as it is seen. A failure of the
-/// source is returned as it came (its kind kept); JSON failures are kGeneral.
-common::Result<MaybeObject> readResponse(ByteSource& source);
+/// null completes without any further read. The bytes taken after the value
+/// (the rest of the piece that completed it) go to `rest` when it is given.
+/// Numbers keep their exact text. The value must be an object or null; a
+/// top-level number fails as soon as it is seen. A failure of the source is
+/// returned as it came (its kind kept); JSON failures are kGeneral; memory
+/// exhaustion while building the value is kOutOfMemory.
+common::Result<MaybeObject> readResponse(ByteSource& source, std::string* rest = nullptr);
 
 }  // namespace json

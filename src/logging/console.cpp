@@ -10,26 +10,30 @@ namespace {
 
 class StreamSink : public LineSink {
  public:
-  explicit StreamSink(std::FILE* stream) : stream_(stream) {}
+  StreamSink(std::FILE* stream, const char* name) : stream_(stream), name_(name) {}
 
-  bool write(std::string_view bytes) override {
+  common::Status write(std::string_view bytes) override {
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream_) == bytes.size();
-    return std::fflush(stream_) == 0 && written;
+    if (std::fflush(stream_) == 0 && written) return common::Status::Ok();
+    // A stream in error stays so; clear it so that later writes are tried again.
+    std::clearerr(stream_);
+    return common::Error{std::string("write ") + name_ + ": failed"};
   }
 
  private:
   std::FILE* stream_;
+  const char* name_;
 };
 
 }  // namespace
 
 LineSink& standardOutput() {
-  static StreamSink sink(stdout);
+  static StreamSink sink(stdout, "standard output");
   return sink;
 }
 
 LineSink& standardError() {
-  static StreamSink sink(stderr);
+  static StreamSink sink(stderr, "standard error");
   return sink;
 }
 
@@ -43,7 +47,7 @@ void printLine(std::string_view text) {
   line.reserve(text.size() + 1);
   line.append(text);
   line.push_back('\n');
-  standardOutput().write(line);
+  (void)standardOutput().write(line);
 }
 
 }  // namespace logging

@@ -28,7 +28,12 @@ void LineLogger::log(std::string_view text) {
 
 void LineLogger::finishAndWrite(std::string& line) {
   if (line.back() != '\n') line.push_back('\n');  // never empty: the prefix is there
-  if (primary_.write(line) && echo_ != nullptr) echo_->write(line);
+  const common::Status written = primary_.write(line);
+  if (echo_ != nullptr) (void)echo_->write(line);
+  if (!written.ok() && report_ != nullptr && !reported_) {
+    reported_ = true;
+    report_->log("Error writing to " + name_ + ": " + written.message());
+  }
 }
 
 }  // namespace logging

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/byte_sink.h"
 
@@ -16,12 +17,20 @@ using LineSink = common::ByteSink;
 void appendTimestampPrefix(std::string& out);
 
 /// A line logger over a primary sink and an optional echo sink (the console
-/// for the synthetic log). The echo gets a line only when the primary write
-/// succeeded. Write failures are not reported.
+/// for the synthetic log). The echo gets every line, whether or not the
+/// primary write succeeded, so that a verdict is never lost from the console.
+/// A failed write is reported once, where reportFailuresTo() says.
 class LineLogger {
  public:
   explicit LineLogger(LineSink& primary, LineSink* echo = nullptr)
       : primary_(primary), echo_(echo) {}
+
+  /// Reports the first failed write to the primary sink, once, on `report`:
+  /// "Error writing to NAME: cause". Without this, failures go unreported.
+  void reportFailuresTo(std::string name, LineLogger& report) {
+    name_ = std::move(name);
+    report_ = &report;
+  }
 
   /// Logs one line.
   void log(std::string_view text);
@@ -40,6 +49,9 @@ class LineLogger {
   void finishAndWrite(std::string& line);
   LineSink& primary_;
   LineSink* echo_;
+  std::string name_;
+  LineLogger* report_ = nullptr;
+  bool reported_ = false;
 };
 
 /// The process's standard output and error output as sinks.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/result.h"
 #include "common/byte_sink.h"
@@ -21,15 +22,17 @@ class OutputFile : public common::ByteSink {
   ~OutputFile() override;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
-  bool write(std::string_view bytes) override;
+  /// The error reads "write PATH: cause".
+  common::Status write(std::string_view bytes) override;
   /// Closes now; failures are ignored.
   void close();
   /// The platform handle (a file descriptor on POSIX, a HANDLE on Windows).
   std::intptr_t handle() const { return handle_; }
 
  private:
-  explicit OutputFile(std::intptr_t handle) : handle_(handle) {}
+  OutputFile(std::intptr_t handle, std::string path) : handle_(handle), path_(std::move(path)) {}
   std::intptr_t handle_ = -1;
+  std::string path_;
 };
 
 /// Creates one directory level with `mode`. An existing directory is ok.
@@ -54,6 +57,9 @@ std::unique_ptr<ReplaceError> replaceFileAtomically(const std::string& path, std
 /// Reads the whole file. The error names the path and the cause; kind
 /// kNotFound when the file or a directory on its path is missing.
 common::Result<std::string> readFile(const std::string& path);
+
+/// Removes the file at `path`; a file that does not exist is no error.
+common::Status removeFile(const std::string& path);
 
 /// kNotFound when `path` or a directory on it is missing, ok when it exists,
 /// kGeneral for any other failure of the check.

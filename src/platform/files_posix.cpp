@@ -83,14 +83,15 @@ std::pair<std::string, std::string> splitDirectory(const std::string& path) {
 common::Result<std::unique_ptr<OutputFile>> OutputFile::create(const std::string& path, unsigned mode) {
   const int fd = openRetrying(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, static_cast<mode_t>(mode));
   if (fd < 0) return failure("open", path, errno);
-  return std::unique_ptr<OutputFile>(new OutputFile(fd));
+  return std::unique_ptr<OutputFile>(new OutputFile(fd, path));
 }
 
 OutputFile::~OutputFile() { close(); }
 
-bool OutputFile::write(std::string_view bytes) {
-  if (handle_ < 0) return false;
-  return writeAll(static_cast<int>(handle_), bytes);
+common::Status OutputFile::write(std::string_view bytes) {
+  if (handle_ < 0) return failure("write", path_, EBADF);
+  if (!writeAll(static_cast<int>(handle_), bytes)) return failure("write", path_, errno);
+  return common::Status::Ok();
 }
 
 void OutputFile::close() {
@@ -201,6 +202,11 @@ common::Result<std::string> readFile(const std::string& path) {
   }
   ::close(fd);
   return content;
+}
+
+common::Status removeFile(const std::string& path) {
+  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return common::Status::Ok();
+  return failure("remove", path, errno);
 }
 
 common::Status checkExists(const std::string& path) {

@@ -167,7 +167,9 @@ CapturedRun runAndCapture(const std::string& program, const std::vector<std::str
   common::Result<std::string> executable = findExecutable(program);
   if (!executable.ok()) return run;
   int pipeEnds[2];
-  if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) return run;
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return run;
+  // Only our end waits for nothing: the program writes as to any pipe.
+  ::fcntl(pipeEnds[0], F_SETFL, ::fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);
   common::Result<pid_t> pid = spawn(executable.value(), program, args, "", pipeEnds[1]);
   ::close(pipeEnds[1]);
   if (!pid.ok()) {
@@ -179,8 +181,8 @@ CapturedRun runAndCapture(const std::string& program, const std::vector<std::str
   // program whose own children keep the pipe open is done when it has ended.
   std::optional<int> status;
   char buffer[4096];
-  for (;;) {
-    bool atEnd = false;
+  /// Reads what the pipe holds now; true at its end (or on an error).
+  auto drain = [&]() {
     for (;;) {
       const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
       if (n > 0) {
@@ -188,22 +190,23 @@ CapturedRun runAndCapture(const std::string& program, const std::vector<std::str
         run.output.append(buffer, std::min(room, static_cast<std::size_t>(n)));
         continue;
       }
-      atEnd = n == 0 || (errno != EAGAIN && errno != EINTR);
+      return n == 0 || (errno != EAGAIN && errno != EINTR);
+    }
+  };
+  for (;;) {
+    int waitStatus = 0;
+    if (::waitpid(pid.value(), &waitStatus, WNOHANG) == pid.value()) {
+      status = waitStatus;
+      drain();  // what it wrote before it ended
       break;
     }
-    int waitStatus = 0;
-    if (!status && ::waitpid(pid.value(), &waitStatus, WNOHANG) == pid.value()) status = waitStatus;
-    if (status || atEnd) {
-      if (!status) {
-        // The output has ended; the program is about to.
-        const Clock::time_point now = Clock::now();
-        while (!status && Clock::now() < deadline) {
-          if (::waitpid(pid.value(), &waitStatus, WNOHANG) == pid.value()) {
-            status = waitStatus;
-          } else {
-            ::usleep(static_cast<useconds_t>(std::min<long long>(
-                10000, std::chrono::duration_cast<std::chrono::microseconds>(deadline - now).count())));
-          }
+    if (drain()) {
+      // The output has ended; the program is about to.
+      while (!status && Clock::now() < deadline) {
+        if (::waitpid(pid.value(), &waitStatus, WNOHANG) == pid.value()) {
+          status = waitStatus;
+        } else {
+          ::usleep(10000);
         }
       }
       break;

@@ -3,16 +3,14 @@
 #include <cstddef>
 #include <memory>
 
-#include "config/settings.h"
+#include "config/run_files.h"
 #include "json/writer.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "requests/golden_diff.h"
 
 namespace requests {
 namespace {
-
-/// Read and write for everyone, before the file-creation mask.
-constexpr unsigned kGoldenFileMode = 0666;
 
 constexpr std::size_t kPunctuation = 8;  // quotes, ", ", ": ", line feed
 
@@ -55,45 +53,82 @@ std::string buildGoldenForm(const json::MaybeObject& response) {
   return form;
 }
 
-}  // namespace
-
-std::string goldenFileName(const std::string& messageID) { return messageID + ".golden"; }
-
-std::string goldenFilePath(const std::string& messageID) {
-  return platform::joinPath(config::GoldenFilesDir, goldenFileName(messageID));
+/// Removes the ".received" file a failed comparison left; it is never read,
+/// and a test that now passes must not leave it behind.
+void removeStaleReceived(const std::string& goldenPath) {
+  (void)platform::removeFile(config::receivedFileName(goldenPath));
 }
 
-bool updateGoldenFile(const json::MaybeObject& response, const std::string& messageID,
-                      logging::LineLogger& syntheticLogger) {
-  const std::string path = goldenFilePath(messageID);
+}  // namespace
+
+std::string goldenFilePath(const config::RunSettings& settings, const std::string& messageID) {
+  return platform::joinPath(settings.goldenFilesDir, config::goldenFileName(messageID));
+}
+
+Verdict updateGoldenFile(const json::MaybeObject& response, const std::string& messageID,
+                         const std::string& command, const config::RunSettings& settings) {
+  Verdict verdict;
+  verdict.id = messageID;
+  verdict.command = command;
+  verdict.goldenFileName = config::goldenFileName(messageID);
+  const std::string path = goldenFilePath(settings, messageID);
   std::unique_ptr<platform::ReplaceError> failure;
   {
     const std::string form = buildGoldenForm(response);
-    failure = platform::replaceFileAtomically(path, form, kGoldenFileMode);
+    failure = platform::replaceFileAtomically(path, form, config::kGoldenFileMode);
   }
   if (failure) {
     const char* what = failure->stage == platform::ReplaceError::Stage::kCreate
                            ? "Error creating golden file "
                            : "Error writing to golden file ";
-    logging::errorLogger().log(what + path + ": " + failure->message);
-    return false;
+    const std::string line = what + path + ": " + failure->message;
+    logging::errorLogger().log(line);
+    verdict.kind = Verdict::Kind::kFailure;
+    verdict.reason = line;
+    verdict.detail = line;
+    return verdict;
   }
-  syntheticLogger.log("ID: " + messageID + ", Golden file updated: " + goldenFileName(messageID));
-  return true;
+  removeStaleReceived(path);
+  verdict.kind = Verdict::Kind::kGoldenUpdated;
+  return verdict;
 }
 
-bool testGoldenFile(const json::MaybeObject& response, const std::string& messageID,
-                    const std::string& command, logging::LineLogger& syntheticLogger) {
-  common::Result<std::string> golden = platform::readFile(goldenFilePath(messageID));
+Verdict testGoldenFile(const json::MaybeObject& response, const std::string& messageID,
+                       const std::string& command, const config::RunSettings& settings,
+                       logging::LineLogger& detailedLogger) {
+  Verdict verdict;
+  verdict.id = messageID;
+  verdict.command = command;
+  verdict.goldenFileName = config::goldenFileName(messageID);
+  const std::string path = goldenFilePath(settings, messageID);
+  common::Result<std::string> golden = platform::readFile(path);
   if (!golden.ok()) {
-    syntheticLogger.log("ID: " + messageID + ", Golden file not found: " +
-                        goldenFileName(messageID));
-    return false;
+    verdict.kind = Verdict::Kind::kGoldenNotFound;
+    verdict.reason = "Golden file not found: " + path;
+    verdict.detail = golden.message();
+    return verdict;
   }
-  const bool same = golden.value() == buildGoldenForm(response);
-  syntheticLogger.log("ID: " + messageID + (same ? ", Status: Success" : ", Status: Failure") +
-                      ", Command: " + command);
-  return same;
+  const std::string form = buildGoldenForm(response);
+  if (golden.value() == form) {
+    removeStaleReceived(path);
+    verdict.kind = Verdict::Kind::kSuccess;
+    return verdict;
+  }
+
+  const std::string received = config::receivedFileName(path);
+  if (std::unique_ptr<platform::ReplaceError> failure =
+          platform::replaceFileAtomically(received, form, config::kGoldenFileMode)) {
+    logging::errorLogger().log("Error writing to golden file " + received + ": " + failure->message);
+  }
+  std::string entry = "Golden file mismatch for message ID " + messageID + ": " + path +
+                      " differs from the response, first difference at line " +
+                      std::to_string(firstDifferenceLine(golden.value(), form)) + ":\n";
+  entry += unifiedDiff(golden.value(), form, path, received);
+  detailedLogger.log(entry);
+  verdict.kind = Verdict::Kind::kGoldenDiffers;
+  verdict.reason = "Golden file differs: " + received;
+  verdict.detail = std::move(entry);
+  return verdict;
 }
 
 }  // namespace requests

@@ -1,29 +1,36 @@
 // Golden files: recording responses (update mode) and comparing them byte for
-// byte (golden test mode).
+// byte (golden test mode). When a comparison fails, the response's golden
+// form is kept beside the golden file (".received") and the detailed log
+// shows a diff of the two.
 #pragma once
 
 #include <string>
 
+#include "config/settings.h"
 #include "json/value.h"
 #include "logging/line_logger.h"
+#include "requests/verdict.h"
 
 namespace requests {
 
-/// messageID + ".golden".
-std::string goldenFileName(const std::string& messageID);
-/// GoldenFilesDir joined with goldenFileName(messageID), cleaned lexically.
-std::string goldenFilePath(const std::string& messageID);
+/// settings.goldenFilesDir joined with config::goldenFileName(messageID), cleaned lexically.
+std::string goldenFilePath(const config::RunSettings& settings, const std::string& messageID);
 
 /// Records `response` in the golden form, replacing the golden file
-/// atomically. True with "ID: %s, Golden file updated: %s" on the synthetic
-/// log; false with an error line on the error output when it cannot be written
-/// (the earlier golden file then stays as it was).
-bool updateGoldenFile(const json::MaybeObject& response, const std::string& messageID,
-                      logging::LineLogger& syntheticLogger);
+/// atomically, and removes a stale ".received" file. kGoldenUpdated; or
+/// kFailure with "Error creating golden file %s: %v" or "Error writing to
+/// golden file %s: %v" on the error output (the earlier golden file then
+/// stays as it was).
+Verdict updateGoldenFile(const json::MaybeObject& response, const std::string& messageID,
+                         const std::string& command, const config::RunSettings& settings);
 
-/// Compares the golden form of `response` with the golden file, byte for byte.
-/// Writes the verdict (or "Golden file not found") to the synthetic log.
-bool testGoldenFile(const json::MaybeObject& response, const std::string& messageID,
-                    const std::string& command, logging::LineLogger& syntheticLogger);
+/// Compares the golden form of `response` with the golden file, byte for
+/// byte. kSuccess (a stale ".received" file removed), kGoldenNotFound, or
+/// kGoldenDiffers: the golden form is then written to the ".received" file
+/// and `detailedLogger` gets one entry with the first differing line and a
+/// unified diff.
+Verdict testGoldenFile(const json::MaybeObject& response, const std::string& messageID,
+                       const std::string& command, const config::RunSettings& settings,
+                       logging::LineLogger& detailedLogger);
 
 }  // namespace requests

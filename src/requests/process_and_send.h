@@ -4,8 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "config/settings.h"
 #include "connection/signer_connection.h"
 #include "logging/line_logger.h"
+#include "requests/verdict.h"
 
 namespace requests {
 
@@ -13,18 +15,26 @@ namespace requests {
 /// a response is logged, saved or compared.
 inline constexpr const char* kVolatileKeys[] = {"notAfterDateCertificate", "SignatureValue"};
 
-/// Runs one test on the signer connection `ws`: reads `content` as the
-/// request, logs it, sends it in the request wire form, reads one JSON
-/// response within TestTimeout seconds and judges it (cancelled, golden-file
-/// verdict in update or golden test mode, else the default verdict), saving
-/// the signed output files it carries into `outputDir`. A connection lost by
-/// an earlier test is reopened first. Returns true when the test passed.
-/// Every outcome is reported through the two loggers (and, for golden-file
-/// write failures, the error output); nothing here ends the run.
-bool ProcessAndSend(connection::MessageChannel& ws, std::string_view content,
-                    logging::LineLogger& syntheticLogger, logging::LineLogger& detailedLogger,
-                    const std::string& messageID, const std::string& fileName,
-                    const std::string& outputDir, bool update, bool testGolden,
-                    bool expectedToFail, const std::string& description);
+/// One test as the exchange takes it: a catalogue entry, its output directory settled.
+struct TestInput {
+  std::string_view content;      ///< The raw JSON text of its messageContent ("" when it has none).
+  std::string_view messageID;    ///< Its id.
+  std::string_view fileName;     ///< Name of its signed output file(s), possibly empty.
+  std::string_view outputDir;    ///< Directory of its signed output files.
+  bool expectedToFail = false;   ///< The signer should report an error.
+  std::string_view description;  ///< Shown when it is expected to fail.
+};
+
+/// Runs one test on the signer connection `ws`: reads the request, discards
+/// whatever the signer sent that no request asked for, logs the request,
+/// sends it in the request wire form (reopening a connection an earlier test
+/// lost), reads one JSON response within settings.testTimeout and judges it:
+/// cancelled, a golden-file verdict in update or golden test mode, else the
+/// default verdict; the signed output files it carries are saved first. Every
+/// step is written to `detailedLogger` (golden-file write failures to the
+/// error output); the verdict is returned, not written. Never ends the run:
+/// memory exhausted by one response fails that test only.
+Verdict ProcessAndSend(connection::MessageChannel& ws, const TestInput& test,
+                       const config::RunSettings& settings, logging::LineLogger& detailedLogger);
 
 }  // namespace requests

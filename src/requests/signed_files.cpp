@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "config/settings.h"
+#include "config/run_files.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "requests/base64.h"
@@ -12,20 +12,10 @@
 namespace requests {
 namespace {
 
-/// Owner may read and write, everyone else may read.
-constexpr unsigned kSignedFileMode = 0644;
-
-/// Extension of the single signature, from the request's type.
-const char* signatureExtension(const std::string& reqType) {
-  if (reqType == "xml") return ".xml";
-  if (reqType == "text") return ".txt";
-  return ".pdf";
-}
-
 /// Writes one signed output file; the error line names the id, not the path.
 common::Status writeSignedFile(const std::string& path, std::string_view content,
                                const std::string& messageID, logging::LineLogger& detailedLogger) {
-  common::Status written = platform::writeFile(path, content, kSignedFileMode);
+  common::Status written = platform::writeFile(path, content, config::kSignedFileMode);
   if (!written.ok())
     detailedLogger.log("Error writing signed file for message ID " + messageID + ": " +
                        written.message());
@@ -64,7 +54,7 @@ void saveSingleSignature(const std::string& signature, const std::string& reqTyp
     }
   }
 
-  const std::string name = fileName.empty() ? messageID + signatureExtension(reqType) : fileName;
+  const std::string name = fileName.empty() ? messageID + config::signatureExtension(reqType) : fileName;
   const std::string path = platform::joinPath(directory, name);
   if (writeSignedFile(path, content, messageID, detailedLogger).ok())
     detailedLogger.log("\u2705 Saved signed file: " + path + " (" + std::to_string(content.size()) +
@@ -73,22 +63,17 @@ void saveSingleSignature(const std::string& signature, const std::string& reqTyp
 
 }  // namespace
 
-std::string getSignedFileExtension(const std::string& command) {
-  if (command == "signxml" || command == "signxmldsig") return ".xml";
-  return ".p7s";
-}
-
 void saveSignedFiles(const json::MaybeObject& response, const std::string& command,
                      const std::string& reqType, const std::string& messageID,
                      const std::string& fileName, const std::string& outputDir,
-                     logging::LineLogger& detailedLogger) {
+                     const std::string& signedFilesDir, logging::LineLogger& detailedLogger) {
   if (!response) return;
-  const std::string& directory = outputDir.empty() ? config::SignedFilesDir : outputDir;
+  const std::string& directory = outputDir.empty() ? signedFilesDir : outputDir;
 
   auto list = response->find("listOfSignatures");
   if (list != response->end() && list->second.isArray())
     saveListSignatures(list->second.asArray(), directory, messageID, fileName,
-                       getSignedFileExtension(command), detailedLogger);
+                       config::getSignedFileExtension(command), detailedLogger);
 
   const std::string* signature = json::stringMember(response, "signature");
   if (signature != nullptr && !signature->empty() && command == "sign")

@@ -8,16 +8,13 @@
 
 namespace requests {
 
-/// List extension: ".xml" for "signxml" and "signxmldsig", ".p7s" otherwise.
-std::string getSignedFileExtension(const std::string& command);
-
 /// Saves every text element of `listOfSignatures` and, for the command "sign",
 /// a non-empty `signature` (base64-decoded for the types "pdf" and "xml") into
-/// `outputDir` (SignedFilesDir when empty), logging each file saved or failed
-/// to `detailedLogger`. Never fails; never touches other logs.
+/// `outputDir` (`signedFilesDir` when empty), logging each file saved or
+/// failed to `detailedLogger`. Never fails; never touches other logs.
 void saveSignedFiles(const json::MaybeObject& response, const std::string& command,
                      const std::string& reqType, const std::string& messageID,
                      const std::string& fileName, const std::string& outputDir,
-                     logging::LineLogger& detailedLogger);
+                     const std::string& signedFilesDir, logging::LineLogger& detailedLogger);
 
 }  // namespace requests

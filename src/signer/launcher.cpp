@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "config/run_files.h"
 #include "connection/signer_connection.h"
 #include "logging/fatal.h"
 #include "logging/line_logger.h"
@@ -14,7 +15,6 @@ namespace signer {
 namespace {
 
 constexpr int kUnknownJavaVersion = 8;
-constexpr unsigned kSignerLogFileMode = 0666;
 /// Bounds of the "java -version" probe.
 constexpr std::chrono::seconds kJavaProbeLimit{10};
 constexpr std::size_t kJavaProbeOutput = 64 * 1024;
@@ -102,10 +102,6 @@ std::vector<std::string> launchArguments(const std::string& port, int javaMajor,
   return args;
 }
 
-std::string signerLogFileName(const std::string& suffix) {
-  return suffix.empty() ? "divoverod-bg.log" : "divoverod-bg-" + suffix + ".log";
-}
-
 common::Result<SignerProcess> launchSigner(const std::string& port, const std::string& suffix,
                                            const std::string& testConfigPath) {
   // Only a jar known to be missing stops the launch; if the check itself
@@ -132,10 +128,10 @@ common::Result<SignerProcess> launchSigner(const std::string& port, const std::s
   request.workingDirectory = kSignerProjectDir;
 
   SignerProcess signer;
-  signer.logName = signerLogFileName(suffix);
+  signer.logName = config::signerLogFileName(suffix);
   // Without its log file the signer writes to our own streams; no message.
   common::Result<std::unique_ptr<platform::OutputFile>> logFile =
-      platform::OutputFile::create(signer.logName, kSignerLogFileMode);
+      platform::OutputFile::create(signer.logName, config::kSignerLogFileMode);
   if (logFile.ok()) {
     signer.logFile = std::move(logFile).value();
     request.outputHandle = signer.logFile->handle();

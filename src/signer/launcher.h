@@ -55,8 +55,6 @@ common::Status checkPortIsFree(const std::string& serverURL);
 std::vector<std::string> launchArguments(const std::string& port, int javaMajor,
                                          const std::string& absoluteTestConfig);
 
-/// "divoverod-bg.log", or "divoverod-bg-<suffix>.log" for a non-empty suffix.
-std::string signerLogFileName(const std::string& suffix);
 
 /// Launches the signer: checks that the jar was built, probes the Java version,
 /// prints the test-configuration line (when `testConfigPath` is given) and the

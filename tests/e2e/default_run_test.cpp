@@ -73,8 +73,17 @@ TEST_F(RunTest, EveryDefaultVerdictWithItsLines) {
       "ID: ARRAY, Status: Failure, Command: sign",
       "ID: TEXT, Status: Failure, Command: sign"));
   auto tail = consoleLines(outcome);
-  tail.erase(tail.begin(), tail.end() - 6);
-  EXPECT_THAT(tail, ElementsAreArray(e2e::summary(13, 5, 8)));
+  tail.erase(tail.begin(), tail.end() - 15);
+  EXPECT_THAT(tail, ElementsAreArray(e2e::summary(13, 5, 8, {
+      "  ERR-S: Failure: error: bad pin",
+      "  ERR-N: Failure: error: <nil>",
+      "  ERR-O: Failure: error: map[code:7 why:no card]",
+      "  SHOULD-D: Should have failed: refused",
+      "  SHOULD: Should have failed",
+      "  CANCEL: Cancelled",
+      "  ARRAY: Failure: the response is an array, not a JSON object",
+      "  TEXT: Failure: JSON syntax error at offset 1: unexpected 'o' inside the literal null",
+  })));
 
   auto details = detailed();
   auto has = [&](const std::string& line) {
@@ -146,14 +155,16 @@ TEST_F(RunTest, ReplySplitOverFramesMessagesAndBinaryIsOneResponse) {
   EXPECT_TRUE(signer_->waitForLogLine("pong: hello"));
 }
 
-TEST_F(RunTest, SecondMessageForOneRequestIsReadAsTheNextResponse) {
+TEST_F(RunTest, SecondMessageForOneRequestIsDiscardedNotReadAsTheNextResponse) {
   auto outcome = runCatalogue(R"([
     {"id":"TWO","messageContent":{"command":"sign","type":"text","standin":{"reply":"{\"n\":1}","extra":"{\"error\":\"late\"}"}}},
     {"id":"NEXT","messageContent":{"command":"sign","type":"text","standin":{"reply":"{\"n\":2}"}}}
   ])");
-  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_EQ(outcome.exitStatus, 0);
   EXPECT_THAT(synthetic(), ElementsAre("ID: TWO, Status: Success, Command: sign",
-                                       "ID: NEXT, Status: Failure, Command: sign, Error: late"));
+                                       "ID: NEXT, Status: Success, Command: sign"));
+  EXPECT_THAT(detailed(), testing::Contains(
+      R"(Discarded unexpected message from the signer before message ID NEXT: {"error":"late"})"));
 }
 
 TEST_F(RunTest, EmptyCatalogueReportsZeroTests) {

@@ -207,7 +207,9 @@ TEST_F(GoldenTest, IdIntoAMissingSubdirectoryFailsOnTheErrorOutput) {
   auto outcome = runCatalogue(catalogue({entry("sub/T", "sign", "text", "{}"), entry("OK", "sign", "text", "{}")}),
                               {"-update"});
   EXPECT_EQ(outcome.exitStatus, 1);
-  EXPECT_THAT(synthetic(), ElementsAre("ID: OK, Golden file updated: OK.golden"));
+  // The failed test has its line too: the synthetic log accounts for every test.
+  EXPECT_THAT(synthetic(), ElementsAre("ID: sub/T, Status: Failure, Command: sign",
+                                       "ID: OK, Golden file updated: OK.golden"));
   auto errors = testsupport::stripTimestamps(outcome.err);
   ASSERT_EQ(errors.size(), 1u) << outcome.err;
   EXPECT_THAT(errors[0], testing::StartsWith("Error creating golden file golden_files/sub/T.golden: "));

@@ -27,6 +27,11 @@ std::string scriptedEntry(const std::string& id, const std::string& reply, const
          jsonString(reply) + "}}" + extraFields + "}";
 }
 
+std::string scriptEntry(const std::string& id, const std::string& script, const std::string& command) {
+  return R"({"id":)" + jsonString(id) + R"(,"messageContent":{"command":)" + jsonString(command) +
+         R"(,"type":"text","standin":{)" + script + "}}}";
+}
+
 void RunTest::SetUp() {
   signer_ = std::make_unique<testsupport::StandinSigner>();
   ASSERT_NE(signer_->port(), 0);
@@ -71,14 +76,24 @@ std::vector<std::string> RunTest::consoleLines(const testsupport::ProcessOutcome
 
 std::vector<std::string> summary(int total, int passed, int failed, const std::string& detailed,
                                  const std::string& synthetic) {
+  return summary(total, passed, failed, {}, detailed, synthetic);
+}
+
+std::vector<std::string> summary(int total, int passed, int failed, const std::vector<std::string>& failures,
+                                 const std::string& detailed, const std::string& synthetic) {
   const std::string separator(52, '=');
-  return {separator,
-          "Total de testes: " + std::to_string(total),
-          "Testes passados: " + std::to_string(passed),
-          "Testes com falha: " + std::to_string(failed),
-          separator,
-          "Testes concluídos. Logs detalhados salvos em '" + detailed + "' e sintéticos em '" +
-              synthetic + "'."};
+  std::vector<std::string> lines = {separator,
+                                    "Total de testes: " + std::to_string(total),
+                                    "Testes passados: " + std::to_string(passed),
+                                    "Testes com falha: " + std::to_string(failed),
+                                    separator};
+  if (!failures.empty()) {
+    lines.push_back("Falhas:");
+    lines.insert(lines.end(), failures.begin(), failures.end());
+  }
+  lines.push_back("Testes concluídos. Logs detalhados salvos em '" + detailed + "' e sintéticos em '" +
+                  synthetic + "'.");
+  return lines;
 }
 
 }  // namespace e2e

@@ -19,6 +19,10 @@ namespace e2e {
 std::string scriptedEntry(const std::string& id, const std::string& reply,
                           const std::string& extraFields = "");
 
+/// A catalogue entry whose request (of `command`, type "text") carries the
+/// stand-in script `script`: the members of its "standin" object.
+std::string scriptEntry(const std::string& id, const std::string& script, const std::string& command = "sign");
+
 /// The JSON string literal holding `text`.
 std::string jsonString(const std::string& text);
 
@@ -50,6 +54,10 @@ class RunTest : public testing::Test {
 
 /// The summary block a run prints after its tests.
 std::vector<std::string> summary(int total, int passed, int failed,
+                                 const std::string& detailed = "detailed.log",
+                                 const std::string& synthetic = "synthetic.log");
+/// The same with the list of failed tests: each "  ID: reason" line.
+std::vector<std::string> summary(int total, int passed, int failed, const std::vector<std::string>& failures,
                                  const std::string& detailed = "detailed.log",
                                  const std::string& synthetic = "synthetic.log");
 

@@ -11,11 +11,11 @@ namespace testsupport {
 
 class MemorySink : public common::ByteSink {
  public:
-  bool write(std::string_view bytes) override {
-    if (failing) return false;
+  common::Status write(std::string_view bytes) override {
+    if (failing) return common::Error{"write memory: failing on purpose"};
     text.append(bytes);
     ++writes;
-    return true;
+    return common::Status::Ok();
   }
   /// The lines written, with the date-time prefix removed (see stripTimestamps).
   std::vector<std::string> lines() const;

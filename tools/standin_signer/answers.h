@@ -10,7 +10,9 @@
 //   "messages": n      split the reply's bytes over n messages
 //   "binary": true     send binary messages instead of text ones
 //   "pingFirst": true  send a ping with payload "hello" before the reply
-//   "extra": text      send this as one more message after the reply
+//   "extra": text      send this as one more message after the reply; with a
+//                      reply in one message and frame, both frames go out in
+//                      one write, so that they arrive together
 //   "close": true      answer with a close frame (1000) instead
 //   "drop": true       drop the TCP connection without a close frame instead
 //   "noReply": true    answer nothing

@@ -98,6 +98,23 @@ bool acceptHandshake(Stream& ws, EventLog& log) {
   return true;
 }
 
+/// An unmasked server frame (FIN set) of `opcode` holding `payload`.
+std::string frame(unsigned char opcode, std::string_view payload) {
+  std::string out(1, static_cast<char>(0x80 | opcode));
+  const std::size_t size = payload.size();
+  if (size < 126) {
+    out += static_cast<char>(size);
+  } else if (size <= 0xFFFF) {
+    out += static_cast<char>(126);
+    for (int shift = 8; shift >= 0; shift -= 8) out += static_cast<char>((size >> shift) & 0xFF);
+  } else {
+    out += static_cast<char>(127);
+    for (int shift = 56; shift >= 0; shift -= 8) out += static_cast<char>((size >> shift) & 0xFF);
+  }
+  out.append(payload);
+  return out;
+}
+
 /// Sends the answer as its script says; false when the connection is over.
 bool sendAnswer(Stream& ws, const Answer& answer) {
   const Script& script = answer.script;
@@ -123,6 +140,13 @@ bool sendAnswer(Stream& ws, const Answer& answer) {
     if (ec) return false;
   }
   ws.binary(script.binary);
+  if (script.extra && script.messages == 1 && script.fragments == 1) {
+    // The reply and the extra message in one write: they arrive together.
+    const unsigned char opcode = script.binary ? 0x2 : 0x1;
+    const std::string both = frame(opcode, answer.reply) + frame(opcode, *script.extra);
+    net::write(ws.next_layer(), net::buffer(both), ec);
+    return !ec;
+  }
   for (std::string_view message : split(answer.reply, script.messages)) {
     std::vector<std::string_view> frames = split(message, script.fragments);
     for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -138,8 +162,9 @@ bool sendAnswer(Stream& ws, const Answer& answer) {
 }
 
 void serve(tcp::socket socket, ssl::context& tls, EventLog& log) {
-  Stream ws(std::move(socket), tls);
   beast::error_code ec;
+  socket.set_option(tcp::no_delay(true), ec);
+  Stream ws(std::move(socket), tls);
   ws.next_layer().handshake(ssl::stream_base::server, ec);
   if (ec) {
     log.write("ended: TLS handshake: " + ec.message());

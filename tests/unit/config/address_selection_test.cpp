@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "config/options.h"
 #include "config/settings.h"
@@ -8,21 +9,17 @@
 namespace config {
 namespace {
 
-// Starts each case from the built-in ServerURL and restores it afterwards.
+// The address selection happens as the run's settings are built.
 class AddressSelectionTest : public ::testing::Test {
  protected:
-  AddressSelectionTest() { ServerURL = kDomainAddress; }
-  ~AddressSelectionTest() override { ServerURL = saved_; }
-
-  /// Runs the selection and returns what it printed on the standard output.
+  /// Builds the settings and returns what that printed on the standard output.
   std::string select(const Options& options) {
     ::testing::internal::CaptureStdout();
-    selectAddress(options);
+    settings_ = buildRunSettings(options);
     return ::testing::internal::GetCapturedStdout();
   }
 
- private:
-  std::string saved_ = ServerURL;
+  RunSettings settings_;
 };
 
 TEST_F(AddressSelectionTest, Outcomes) {
@@ -47,12 +44,11 @@ TEST_F(AddressSelectionTest, Outcomes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    ServerURL = kDomainAddress;
     Options options;
     options.wsPort = c.wsPort;
     options.useLocalhost = c.useLocalhost;
     EXPECT_EQ(select(options), c.printed);
-    EXPECT_EQ(ServerURL, c.url);
+    EXPECT_EQ(settings_.ServerURL, c.url);
   }
 }
 
@@ -61,7 +57,29 @@ TEST_F(AddressSelectionTest, Outcomes) {
 TEST_F(AddressSelectionTest, RunWithoutOptionsUsesTheDefaultPort) {
   const Options options = parseOptions("testar", {}).options;
   EXPECT_EQ(select(options), "Usando porta WebSocket customizada: 65156\n");
-  EXPECT_EQ(ServerURL, "wss://127.0.0.1:65156/signer/");
+  EXPECT_EQ(settings_.ServerURL, "wss://127.0.0.1:65156/signer/");
+}
+
+TEST_F(AddressSelectionTest, TheRestOfTheSettingsComeFromTheOptions) {
+  const struct {
+    std::vector<std::string> args;
+    GoldenMode mode;
+    long long timeout;
+  } cases[] = {
+      {{}, GoldenMode::kOff, 600},
+      {{"-update"}, GoldenMode::kUpdate, 600},
+      {{"-test-golden"}, GoldenMode::kCompare, 600},
+      {{"-test-golden", "-update"}, GoldenMode::kUpdate, 600},
+      {{"-timeout", "7"}, GoldenMode::kOff, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    select(parseOptions("testar", c.args).options);
+    EXPECT_EQ(settings_.goldenMode, c.mode);
+    EXPECT_EQ(settings_.testTimeout.count(), c.timeout);
+    EXPECT_EQ(settings_.goldenFilesDir, "golden_files");
+    EXPECT_EQ(settings_.signedFilesDir, "arquivos-assinados");
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -23,7 +24,7 @@ namespace {
 
 auto fields(const Options& o) {
   return std::tie(o.update, o.testGolden, o.testFile, o.wsPort, o.useLocalhost, o.bgMode, o.suffix,
-                  o.testConfigFlag);
+                  o.testConfigFlag, o.runFilter, o.timeoutSeconds, o.junitFile);
 }
 
 MATCHER_P(HasValues, expected, "") { return fields(arg) == fields(expected); }
@@ -34,8 +35,12 @@ const std::string kUsage =
     "Usage of ./testar:\n"
     "  -bg\n"
     "    \tStart Divoverod Tarvel in background mode before running tests\n"
+    "  -junit string\n"
+    "    \tWrite a JUnit XML report of the run to this file\n"
     "  -localhost\n"
     "    \tUse localhost (127.0.0.1) instead of domain (default true)\n"
+    "  -run string\n"
+    "    \tRun only the tests whose id matches this regular expression\n"
     "  -suffix string\n"
     "    \tSuffix for log files (useful for parallel execution)\n"
     "  -t string\n"
@@ -44,10 +49,22 @@ const std::string kUsage =
     "    \tPath to test-config.json for the background process\n"
     "  -test-golden\n"
     "    \tTest against golden files\n"
+    "  -timeout int\n"
+    "    \tSeconds allowed for each test's send and read, and for opening the connection (default 600)\n"
     "  -update\n"
     "    \tUpdate golden files\n"
     "  -ws string\n"
     "    \tWebSocket port (e.g., 44444) (default \"65156\")\n";
+
+/// What the regular-expression library says of `pattern`.
+std::string regexError(const std::string& pattern) {
+  try {
+    std::regex expression(pattern);
+  } catch (const std::regex_error& e) {
+    return e.what();
+  }
+  return "compiled";
+}
 
 std::string describe(const std::vector<std::string>& args) {
   std::string text = "args:";
@@ -83,6 +100,12 @@ TEST(ParseOptionsTest, Accepted) {
       {{"-bg"}, [](Options& o) { o.bgMode = true; }},
       {{"-suffix", "A"}, [](Options& o) { o.suffix = "A"; }},
       {{"-test-config", "cfg.json"}, [](Options& o) { o.testConfigFlag = "cfg.json"; }},
+      {{"-run", "^PDF-"}, [](Options& o) { o.runFilter = "^PDF-"; }},
+      {{"-run="}, [](Options& o) { o.runFilter = ""; }},
+      {{"-run", "a|b(c)?[0-9]+$"}, [](Options& o) { o.runFilter = "a|b(c)?[0-9]+$"; }},
+      {{"-timeout", "1"}, [](Options& o) { o.timeoutSeconds = 1; }},
+      {{"-timeout=86400"}, [](Options& o) { o.timeoutSeconds = 86400; }},
+      {{"-junit", "report.xml"}, [](Options& o) { o.junitFile = "report.xml"; }},
       // One or two hyphens; values after "=".
       {{"--update", "--ws=1"}, [](Options& o) { o.update = true; o.wsPort = "1"; }},
       {{"-t=list.json"}, [](Options& o) { o.testFile = "list.json"; }},
@@ -115,6 +138,7 @@ TEST(ParseOptionsTest, Accepted) {
     SCOPED_TRACE(describe(c.args));
     Options expected;
     expected.testFile = TestMessagesFile;
+    expected.timeoutSeconds = TestTimeout;
     c.change(expected);
     const ParseOutcome outcome = parseOptions(kProgram, c.args);
     EXPECT_EQ(outcome.action, ParseOutcome::Action::kRun);
@@ -182,6 +206,21 @@ TEST(ParseOptionsTest, Rejected) {
       {{"-="}, 2, "bad flag syntax: -="},
       {{"---"}, 2, "bad flag syntax: ---"},
       {{"-bg", "---update=1"}, 2, "bad flag syntax: ---update=1"},
+      // -timeout takes a positive whole number of seconds.
+      {{"-timeout", "0"}, 2, R"(invalid value "0" for flag -timeout: not a positive whole number)"},
+      {{"-timeout=-5"}, 2, R"(invalid value "-5" for flag -timeout: not a positive whole number)"},
+      {{"-timeout=+5"}, 2, R"(invalid value "+5" for flag -timeout: not a positive whole number)"},
+      {{"-timeout", "1.5"}, 2, R"(invalid value "1.5" for flag -timeout: not a positive whole number)"},
+      {{"-timeout", "ten"}, 2, R"(invalid value "ten" for flag -timeout: not a positive whole number)"},
+      {{"-timeout="}, 2, R"(invalid value "" for flag -timeout: not a positive whole number)"},
+      {{"-timeout", "99999999999999999999"}, 2,
+       R"(invalid value "99999999999999999999" for flag -timeout: not a positive whole number)"},
+      {{"-timeout"}, 2, "flag needs an argument: -timeout"},
+      // -run takes a regular expression that compiles.
+      {{"-run", "("}, 2, R"(invalid value "(" for flag -run: )" + regexError("(")},
+      {{"-run=[a-"}, 2, R"(invalid value "[a-" for flag -run: )" + regexError("[a-")},
+      {{"-run"}, 2, "flag needs an argument: -run"},
+      {{"-junit"}, 2, "flag needs an argument: -junit"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(describe(c.args));

@@ -8,26 +8,20 @@
 namespace config {
 namespace {
 
-// Restores ServerURL, the one setting the tests change.
-class ServerUrlTest : public ::testing::Test {
- protected:
-  ~ServerUrlTest() override { ServerURL = saved_; }
-
- private:
-  std::string saved_ = ServerURL;
-};
-
 TEST(SettingsTest, BuiltInValues) {
   EXPECT_EQ(kDomainAddress, "wss://signer.localhost:65166/signer/");
   EXPECT_EQ(kLoopbackDefaultAddress, "wss://127.0.0.1:65166/signer/");
-  EXPECT_EQ(ServerURL, kDomainAddress);
-  EXPECT_EQ(GoldenFilesDir, "golden_files");
-  EXPECT_EQ(SignedFilesDir, "arquivos-assinados");
-  EXPECT_EQ(TestMessagesFile, "arquivos-de-teste/nao-interativas.json");
+  EXPECT_EQ(std::string(GoldenFilesDir), "golden_files");
+  EXPECT_EQ(std::string(SignedFilesDir), "arquivos-assinados");
+  EXPECT_EQ(std::string(TestMessagesFile), "arquivos-de-teste/nao-interativas.json");
   EXPECT_EQ(TestTimeout, 600);
+  const RunSettings settings;
+  EXPECT_EQ(settings.ServerURL, kDomainAddress);
+  EXPECT_EQ(settings.testTimeout.count(), 600);
+  EXPECT_EQ(settings.goldenMode, GoldenMode::kOff);
 }
 
-TEST_F(ServerUrlTest, SetServerPortPutsThePortIntoTheLoopbackAddressUnchecked) {
+TEST(ServerUrlTest, SetServerPortPutsThePortIntoTheLoopbackAddressUnchecked) {
   const struct {
     std::string port;
     std::string url;
@@ -40,13 +34,13 @@ TEST_F(ServerUrlTest, SetServerPortPutsThePortIntoTheLoopbackAddressUnchecked) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("port \"" + c.port + "\"");
-    ServerURL = kDomainAddress;
-    SetServerPort(c.port);
-    EXPECT_EQ(ServerURL, c.url);
+    RunSettings settings;
+    SetServerPort(settings, c.port);
+    EXPECT_EQ(settings.ServerURL, c.url);
   }
 }
 
-TEST_F(ServerUrlTest, SetLocalhost) {
+TEST(ServerUrlTest, SetLocalhost) {
   const std::string before = "wss://before:1/signer/";
   const struct {
     bool useLocalhost;
@@ -60,9 +54,10 @@ TEST_F(ServerUrlTest, SetLocalhost) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "useLocalhost " << c.useLocalhost << ", port \"" << c.port << "\"");
-    ServerURL = before;
-    SetLocalhost(c.useLocalhost, c.port);
-    EXPECT_EQ(ServerURL, c.url);
+    RunSettings settings;
+    settings.ServerURL = before;
+    SetLocalhost(settings, c.useLocalhost, c.port);
+    EXPECT_EQ(settings.ServerURL, c.url);
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ports.h"
 #include "support/signer_fixture.h"
 
 namespace connection {
@@ -25,38 +26,7 @@ class ConnectionTest : public ::testing::Test {
   static void SetUpTestSuite() { testsupport::trustTestCa(); }
 };
 
-/// A TCP socket listening on a free loopback port that never accepts: the
-/// kernel completes the TCP handshake, and nothing ever answers.
-class SilentListener {
- public:
-  SilentListener() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(fd_, 16) != 0 ||
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      ADD_FAILURE() << "cannot listen on the loopback interface";
-      return;
-    }
-    port_ = ntohs(address.sin_port);
-  }
-  ~SilentListener() { close(); }
-  SilentListener(const SilentListener&) = delete;
-  SilentListener& operator=(const SilentListener&) = delete;
-
-  int port() const { return port_; }
-  void close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
+using SilentListener = testsupport::SilentTcpListener;
 
 /// A loopback port that refuses connections (it was free a moment ago).
 inline int refusingPort() {

@@ -46,7 +46,7 @@ TEST_P(CertificateTest, CertificateThatDoesNotVerifyFailsTheOpeningNamingTheCaus
       "wss://" + std::string(GetParam().host) + ":" + std::to_string(signer.port()) + "/signer/";
   auto opened = SignerConnection::open(url, kTestLimit);
   ASSERT_FALSE(opened.ok());
-  EXPECT_EQ(opened.kind(), common::ErrorKind::kConnection);
+  EXPECT_EQ(opened.kind(), common::ErrorKind::kUntrusted);
   EXPECT_THAT(opened.message(), StartsWith("dial " + url + ": "));
   EXPECT_THAT(opened.message(), HasSubstr(std::string("certificate verify failed: ") +
                                           GetParam().cause));
@@ -88,7 +88,7 @@ TEST_F(OpeningTest, RefusedConnectionFailsNamingTheAddress) {
   std::string url = loopbackUrl(refusingPort());
   auto opened = SignerConnection::open(url, kTestLimit);
   ASSERT_FALSE(opened.ok());
-  EXPECT_EQ(opened.kind(), common::ErrorKind::kConnection);
+  EXPECT_EQ(opened.kind(), common::ErrorKind::kRefused);
   EXPECT_EQ(opened.message(), "dial " + url + ": connection refused");
 }
 

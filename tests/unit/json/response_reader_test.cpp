@@ -223,3 +223,35 @@ TEST_F(ResponseBuffer, KeepsALongStringThatSpansManyPieces) {
 }
 
 }  // namespace
+
+namespace {
+
+struct RestCase {
+  const char* name;
+  std::vector<std::string> pieces;
+  std::string rest;       // what followed the value in the piece that completed it
+  std::size_t piecesTaken;
+};
+
+class ResponseRestTest : public testing::TestWithParam<RestCase> {};
+
+TEST_P(ResponseRestTest, HandsBackWhatFollowedTheValueInItsLastPiece) {
+  PieceSource source(GetParam().pieces);
+  std::string rest = "stale";
+  auto result = json::readResponse(source, &rest);
+  ASSERT_TRUE(result.ok()) << result.message();
+  EXPECT_EQ(rest, GetParam().rest);
+  EXPECT_EQ(source.piecesTaken(), GetParam().piecesTaken) << "pieces after the value stay unread";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rests, ResponseRestTest,
+    testing::Values(RestCase{"Nothing", {R"({"a":1})"}, "", 1},
+                    RestCase{"Blank", {"{\"a\":1} \r\n\t"}, " \r\n\t", 1},
+                    RestCase{"Data", {R"({"a":1}{"b":2})"}, R"({"b":2})", 1},
+                    RestCase{"AfterNull", {"null, and more"}, ", and more", 1},
+                    RestCase{"ValueOverTwoPieces", {R"({"a":)", R"(1} tail)", "next message"}, " tail", 2},
+                    RestCase{"LaterPieceUntouched", {R"({"a":1})", "second"}, "", 1}),
+    [](const testing::TestParamInfo<RestCase>& info) { return info.param.name; });
+
+}  // namespace

@@ -32,7 +32,7 @@ TEST(ConsoleTest, LinesAreFlushedBeforeLaterOutput) {
   ::testing::internal::CaptureStdout();
   printLine("first");
   ASSERT_EQ(::write(STDOUT_FILENO, "second\n", 7), 7);
-  EXPECT_TRUE(standardOutput().write("third\n"));
+  EXPECT_TRUE(standardOutput().write("third\n").ok());
   ASSERT_EQ(::write(STDOUT_FILENO, "fourth\n", 7), 7);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "first\nsecond\nthird\nfourth\n");
 }

@@ -19,11 +19,11 @@ class RecordingSink : public LineSink {
  public:
   RecordingSink(std::string name, std::vector<std::string>& journal) : name_(std::move(name)), journal_(journal) {}
 
-  bool write(std::string_view bytes) override {
+  common::Status write(std::string_view bytes) override {
     journal_.push_back(name_ + (fail ? " failed: " : ": ") + std::string(bytes));
-    if (fail) return false;
+    if (fail) return common::Error{"write " + name_ + ": no space left on device"};
     writes.emplace_back(bytes);
-    return true;
+    return common::Status::Ok();
   }
 
   bool fail = false;
@@ -105,16 +105,41 @@ TEST_F(LineLoggerTest, WritesEachLineWholeToTheFileThenToTheEcho) {
   EXPECT_EQ(withoutPrefix(journal[3].substr(9)), "two\n");
 }
 
-TEST_F(LineLoggerTest, EchoIsSkippedWhenTheFileWriteFails) {
+TEST_F(LineLoggerTest, EchoGetsEveryLineEvenWhenTheFileWriteFails) {
   LineLogger logger(file, &console);
   file.fail = true;
-  logger.log("lost");
+  logger.log("not in the file");
   file.fail = false;
-  logger.log("shown");
-  ASSERT_EQ(journal.size(), 3u);
+  logger.log("in both");
+  ASSERT_EQ(journal.size(), 4u);
   EXPECT_EQ(journal[0].substr(0, 13), "file failed: ");
-  ASSERT_EQ(console.writes.size(), 1u);
-  EXPECT_EQ(withoutPrefix(console.writes[0]), "shown\n");
+  ASSERT_EQ(console.writes.size(), 2u);
+  EXPECT_EQ(withoutPrefix(console.writes[0]), "not in the file\n");
+  EXPECT_EQ(withoutPrefix(console.writes[1]), "in both\n");
+  ASSERT_EQ(file.writes.size(), 1u);
+}
+
+TEST_F(LineLoggerTest, FirstFailedFileWriteIsReportedOnceWhereAsked) {
+  RecordingSink errors{"errors", journal};
+  LineLogger errorLog(errors);
+  LineLogger logger(file, &console);
+  logger.reportFailuresTo("synthetic.log", errorLog);
+  file.fail = true;
+  logger.log("a");
+  logger.log("b");
+  file.fail = false;
+  logger.log("c");
+  ASSERT_EQ(errors.writes.size(), 1u);
+  EXPECT_EQ(withoutPrefix(errors.writes[0]),
+            "Error writing to synthetic.log: write file: no space left on device\n");
+  EXPECT_EQ(console.writes.size(), 3u);
+}
+
+TEST_F(LineLoggerTest, FailuresGoUnreportedUnlessAsked) {
+  LineLogger logger(file);
+  file.fail = true;
+  logger.log("a");
+  EXPECT_EQ(journal.size(), 1u);
 }
 
 TEST_F(LineLoggerTest, AFailingEchoDoesNotStopLaterLines) {

@@ -59,7 +59,7 @@ const Writer kWriters[] = {
      [](const std::string& path, std::string_view bytes, unsigned mode) -> std::string {
        auto file = platform::OutputFile::create(path, mode);
        if (!file.ok()) return file.message();
-       return file.value()->write(bytes) ? "" : "write failed";
+       return file.value()->write(bytes).ok() ? "" : "write failed";
      }},
     {"writeFile",
      [](const std::string& path, std::string_view bytes, unsigned mode) -> std::string {
@@ -153,18 +153,20 @@ TEST(WriteFailureTest, WriteFileReportsAFailedWrite) {
 TEST(WriteFailureTest, OutputFileReportsAFailedWriteAndAnEmptyWriteSucceeds) {
   auto file = platform::OutputFile::create("/dev/full", 0666);
   ASSERT_TRUE(file.ok()) << file.message();
-  EXPECT_FALSE(file.value()->write("x"));
-  EXPECT_TRUE(file.value()->write(""));
+  common::Status failed = file.value()->write("x");
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.message(), "write /dev/full: No space left on device");
+  EXPECT_TRUE(file.value()->write("").ok());
 }
 
 TEST(OutputFileTest, WritesAccumulateUntilClosedAndFailAfter) {
   TempDir dir;
   auto file = platform::OutputFile::create(dir.file("a.log"), 0666);
   ASSERT_TRUE(file.ok()) << file.message();
-  EXPECT_TRUE(file.value()->write("one\n"));
-  EXPECT_TRUE(file.value()->write("two\n"));
+  EXPECT_TRUE(file.value()->write("one\n").ok());
+  EXPECT_TRUE(file.value()->write("two\n").ok());
   file.value()->close();
-  EXPECT_FALSE(file.value()->write("three\n"));
+  EXPECT_FALSE(file.value()->write("three\n").ok());
   file.value()->close();  // a second close does nothing
   EXPECT_EQ(readTextFile(dir.file("a.log")), "one\ntwo\n");
 }

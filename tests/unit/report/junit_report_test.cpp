@@ -7,67 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "xml_reading.h"
+#include "support/xml_reading.h"
 
 namespace report {
 namespace {
 
 using namespace std::string_literals;
-using report_test::Element;
-using report_test::parseXml;
-using report_test::validAgainstSchema;
+using testsupport::Element;
+using testsupport::parseXml;
+using testsupport::validAgainstSchema;
 
-/// The common JUnit report format as CI servers read it: one testsuite with
-/// its counts, time and timestamp; testcases with name, classname and time;
-/// at most one failure in each, with a message, a type and the details as
-/// text. Times are decimals (no exponent, no comma), timestamps local ISO 8601
-/// date-times without a zone.
-const char* const kJUnitSchema = R"(<?xml version="1.0" encoding="UTF-8"?>
-<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" elementFormDefault="qualified">
-  <xs:simpleType name="localTimestamp">
-    <xs:restriction base="xs:dateTime">
-      <xs:pattern value="[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}"/>
-    </xs:restriction>
-  </xs:simpleType>
-  <xs:simpleType name="seconds">
-    <xs:restriction base="xs:decimal">
-      <xs:minInclusive value="0"/>
-    </xs:restriction>
-  </xs:simpleType>
-  <xs:element name="testsuite">
-    <xs:complexType>
-      <xs:sequence>
-        <xs:element name="testcase" minOccurs="0" maxOccurs="unbounded">
-          <xs:complexType>
-            <xs:sequence>
-              <xs:element name="failure" minOccurs="0" maxOccurs="1">
-                <xs:complexType>
-                  <xs:simpleContent>
-                    <xs:extension base="xs:string">
-                      <xs:attribute name="message" type="xs:string"/>
-                      <xs:attribute name="type" type="xs:string" use="required"/>
-                    </xs:extension>
-                  </xs:simpleContent>
-                </xs:complexType>
-              </xs:element>
-            </xs:sequence>
-            <xs:attribute name="name" type="xs:string" use="required"/>
-            <xs:attribute name="classname" type="xs:string" use="required"/>
-            <xs:attribute name="time" type="seconds" use="required"/>
-          </xs:complexType>
-        </xs:element>
-      </xs:sequence>
-      <xs:attribute name="name" type="xs:string" use="required"/>
-      <xs:attribute name="tests" type="xs:nonNegativeInteger" use="required"/>
-      <xs:attribute name="failures" type="xs:nonNegativeInteger" use="required"/>
-      <xs:attribute name="errors" type="xs:nonNegativeInteger" use="required"/>
-      <xs:attribute name="skipped" type="xs:nonNegativeInteger"/>
-      <xs:attribute name="time" type="seconds" use="required"/>
-      <xs:attribute name="timestamp" type="localTimestamp"/>
-    </xs:complexType>
-  </xs:element>
-</xs:schema>
-)";
 
 JUnitCase passed(const std::string& name, const std::string& command, double seconds) {
   JUnitCase c;
@@ -166,7 +115,7 @@ TEST(JUnitReport, CountsTestsAndFailuresFromTheCases) {
     EXPECT_EQ(root.attributes["errors"], "0");
     EXPECT_EQ(root.attributes["skipped"], "0");
     EXPECT_EQ(root.children.size(), row.failures.size());
-    EXPECT_TRUE(validAgainstSchema(xml, kJUnitSchema));
+    EXPECT_TRUE(validAgainstSchema(xml, testsupport::kJUnitSchema));
   }
 }
 
@@ -177,7 +126,7 @@ TEST(JUnitReport, LeavesAnEmptyTimestampOut) {
   Element root;
   ASSERT_TRUE(parseXml(xml, root));
   EXPECT_EQ(root.attributes.count("timestamp"), 0u);
-  EXPECT_TRUE(validAgainstSchema(xml, kJUnitSchema));
+  EXPECT_TRUE(validAgainstSchema(xml, testsupport::kJUnitSchema));
 }
 
 /// The places a text can stand in the report.
@@ -353,7 +302,7 @@ TEST(JUnitReport, WritesTimesInSecondsWithThreeDecimals) {
     ASSERT_TRUE(parseXml(xml, root));
     EXPECT_EQ(root.attributes["time"], row.written);
     EXPECT_EQ(root.children.at(0).attributes["time"], row.written);
-    EXPECT_TRUE(validAgainstSchema(xml, kJUnitSchema));
+    EXPECT_TRUE(validAgainstSchema(xml, testsupport::kJUnitSchema));
   }
 }
 
@@ -362,25 +311,25 @@ TEST(JUnitReport, IsValidWhateverTheTextsHold) {
   for (const PlaceInfo& place : kPlaces) {
     if (place.place == Place::kTimestamp) continue;  // a timestamp must read as one
     SCOPED_TRACE(place.name);
-    EXPECT_TRUE(validAgainstSchema(junitXml(suiteWith(place.place, hostile)), kJUnitSchema));
+    EXPECT_TRUE(validAgainstSchema(junitXml(suiteWith(place.place, hostile)), testsupport::kJUnitSchema));
   }
 }
 
 TEST(JUnitReport, TheSchemaRejectsWhatCiServersWouldNotRead) {
   // The schema itself is checked, so that the tests above prove something.
   const std::string good = junitXml(exampleSuite());
-  ASSERT_TRUE(validAgainstSchema(good, kJUnitSchema));
+  ASSERT_TRUE(validAgainstSchema(good, testsupport::kJUnitSchema));
   auto replaced = [&](const std::string& from, const std::string& to) {
     std::string text = good;
     text.replace(text.find(from), from.size(), to);
     return text;
   };
-  EXPECT_FALSE(validAgainstSchema(replaced("time=\"1.500\"", "time=\"1,500\""), kJUnitSchema));
-  EXPECT_FALSE(validAgainstSchema(replaced("time=\"1.500\"", "time=\"1.5e0\""), kJUnitSchema));
-  EXPECT_FALSE(validAgainstSchema(replaced(" type=\"Timeout\"", ""), kJUnitSchema));
-  EXPECT_FALSE(validAgainstSchema(replaced(" name=\"PDF-1\"", ""), kJUnitSchema));
-  EXPECT_FALSE(validAgainstSchema(replaced("2026-12-16T05:23:43", "16/12/2026 05:23"), kJUnitSchema));
-  EXPECT_FALSE(validAgainstSchema(replaced("failures=\"2\"", "failures=\"-1\""), kJUnitSchema));
+  EXPECT_FALSE(validAgainstSchema(replaced("time=\"1.500\"", "time=\"1,500\""), testsupport::kJUnitSchema));
+  EXPECT_FALSE(validAgainstSchema(replaced("time=\"1.500\"", "time=\"1.5e0\""), testsupport::kJUnitSchema));
+  EXPECT_FALSE(validAgainstSchema(replaced(" type=\"Timeout\"", ""), testsupport::kJUnitSchema));
+  EXPECT_FALSE(validAgainstSchema(replaced(" name=\"PDF-1\"", ""), testsupport::kJUnitSchema));
+  EXPECT_FALSE(validAgainstSchema(replaced("2026-12-16T05:23:43", "16/12/2026 05:23"), testsupport::kJUnitSchema));
+  EXPECT_FALSE(validAgainstSchema(replaced("failures=\"2\"", "failures=\"-1\""), testsupport::kJUnitSchema));
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "capture.h"
+#include "config/run_files.h"
 #include "config/settings.h"
+#include "report/run_report.h"
 #include "support/memory_sink.h"
 #include "support/temp_dir.h"
 
@@ -55,34 +57,38 @@ const char* const kExampleGolden =
     "  \"e\": []\n"
     "}\n";
 
-/// GoldenFilesDir pointed at a fresh "golden" directory; the synthetic log in
-/// memory.
+/// The golden directory is a fresh "golden" directory; the synthetic log,
+/// written from each verdict as the run's reporting does, and the detailed
+/// log in memory.
 class GoldenFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedDir_ = config::GoldenFilesDir;
-    config::GoldenFilesDir = goldenDir().string();
+    settings_.goldenFilesDir = goldenDir().string();
     fs::create_directory(goldenDir());
   }
-  void TearDown() override { config::GoldenFilesDir = savedDir_; }
 
   fs::path goldenDir() const { return temp_.path() / "golden"; }
   std::string goldenPath(const std::string& name) const { return (goldenDir() / name).string(); }
   bool update(const json::MaybeObject& response, const std::string& id = "T1") {
-    return updateGoldenFile(response, id, syntheticLogger_);
+    return record(updateGoldenFile(response, id, "sign", settings_));
   }
   bool compare(const json::MaybeObject& response, const std::string& id = "T1",
                const std::string& command = "sign") {
-    return testGoldenFile(response, id, command, syntheticLogger_);
+    return record(testGoldenFile(response, id, command, settings_, detailedLogger_));
+  }
+  bool record(Verdict verdict) {
+    syntheticLogger_.log(report::syntheticLine(verdict));
+    last_ = std::move(verdict);
+    return last_.passed();
   }
   std::vector<std::string> lines() const { return synthetic_.lines(); }
 
   testsupport::TempDir temp_;
-  MemorySink synthetic_;
+  config::RunSettings settings_;
+  MemorySink synthetic_, detailed_;
   logging::LineLogger syntheticLogger_{synthetic_};
-
- private:
-  std::string savedDir_;
+  logging::LineLogger detailedLogger_{detailed_};
+  Verdict last_;
 };
 
 struct NameCase {
@@ -94,11 +100,9 @@ struct NameCase {
 class GoldenNameTest : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(GoldenNameTest, NameAndPath) {
-  const std::string savedDir = config::GoldenFilesDir;
-  config::GoldenFilesDir = "golden_files";
-  EXPECT_EQ(goldenFileName(GetParam().id), GetParam().name);
-  EXPECT_EQ(goldenFilePath(GetParam().id), GetParam().path);
-  config::GoldenFilesDir = savedDir;
+  const config::RunSettings settings;
+  EXPECT_EQ(config::goldenFileName(GetParam().id), GetParam().name);
+  EXPECT_EQ(goldenFilePath(settings, GetParam().id), GetParam().path);
 }
 
 INSTANTIATE_TEST_SUITE_P(GoldenFiles, GoldenNameTest,
@@ -191,7 +195,7 @@ TEST_F(GoldenFilesTest, CommandShownAsGivenEvenEmpty) {
 }
 
 TEST_F(GoldenFilesTest, MissingGoldenDirectoryNamesTheFileNotThePath) {
-  config::GoldenFilesDir = (temp_.path() / "absent").string();
+  settings_.goldenFilesDir = (temp_.path() / "absent").string();
   EXPECT_FALSE(compare(exampleResponse()));
   EXPECT_FALSE(compare(exampleResponse(), "sub/T2"));
   EXPECT_THAT(lines(), ElementsAre("ID: T1, Golden file not found: T1.golden",
@@ -215,6 +219,48 @@ TEST_F(GoldenFilesTest, IdWithSeparatorUsesExistingSubdirectory) {
   EXPECT_TRUE(update(json::Object{}, "sub/T1"));
   EXPECT_EQ(entriesUnder(goldenDir()), (Files{{"sub", "<dir>"}, {"sub/T1.golden", "{}\n"}}));
   EXPECT_THAT(lines(), ElementsAre("ID: sub/T1, Golden file updated: sub/T1.golden"));
+}
+
+TEST_F(GoldenFilesTest, MismatchKeepsTheResponseBesideTheGoldenFileAndLogsADiff) {
+  testsupport::writeTextFile(goldenPath("T1.golden"), "{\n  \"a\": 1,\n  \"b\": \"old\",\n  \"c\": true\n}\n");
+  EXPECT_FALSE(compare(json::Object{{"a", json::NumberText{"1"}}, {"b", "new"}, {"c", true}}));
+  EXPECT_THAT(lines(), ElementsAre("ID: T1, Status: Failure, Command: sign"));
+  const std::string received = goldenPath("T1.golden.received");
+  EXPECT_EQ(testsupport::readTextFile(received), "{\n  \"a\": 1,\n  \"b\": \"new\",\n  \"c\": true\n}\n");
+  EXPECT_EQ(last_.kind, Verdict::Kind::kGoldenDiffers);
+  EXPECT_EQ(last_.reason, "Golden file differs: " + received);
+  // One entry: the heading line, then the diff on the lines after it.
+  EXPECT_EQ(detailed_.writes, 1);
+  const std::vector<std::string> entry = detailed_.lines();
+  ASSERT_GE(entry.size(), 3u);
+  EXPECT_EQ(entry[0], "Golden file mismatch for message ID T1: " + goldenPath("T1.golden") +
+                          " differs from the response, first difference at line 3:");
+  EXPECT_EQ(entry[1], "!NOPREFIX!--- " + goldenPath("T1.golden"));
+  EXPECT_EQ(entry[2], "!NOPREFIX!+++ " + received);
+  EXPECT_THAT(entry, testing::Contains("!NOPREFIX!-  \"b\": \"old\","));
+  EXPECT_THAT(entry, testing::Contains("!NOPREFIX!+  \"b\": \"new\","));
+}
+
+TEST_F(GoldenFilesTest, PassingComparisonAndUpdateRemoveAStaleReceivedFile) {
+  testsupport::writeTextFile(goldenPath("T1.golden"), "{}\n");
+  testsupport::writeTextFile(goldenPath("T1.golden.received"), "stale");
+  EXPECT_TRUE(compare(json::Object{}));
+  EXPECT_FALSE(fs::exists(goldenPath("T1.golden.received")));
+
+  testsupport::writeTextFile(goldenPath("T1.golden.received"), "stale");
+  EXPECT_TRUE(update(json::Object{{"x", true}}));
+  EXPECT_FALSE(fs::exists(goldenPath("T1.golden.received")));
+  EXPECT_EQ(detailed_.writes, 0);
+}
+
+TEST_F(GoldenFilesTest, ReceivedFileIsNeverReadOnlyRewritten) {
+  testsupport::writeTextFile(goldenPath("T1.golden"), "{}\n");
+  // Even a .received file equal to the response does not make it pass.
+  testsupport::writeTextFile(goldenPath("T1.golden.received"), "null\n");
+  EXPECT_FALSE(compare(std::nullopt));
+  EXPECT_EQ(testsupport::readTextFile(goldenPath("T1.golden.received")), "null\n");
+  EXPECT_FALSE(compare(json::Object{{"k", "v"}}));
+  EXPECT_EQ(testsupport::readTextFile(goldenPath("T1.golden.received")), "{\n  \"k\": \"v\"\n}\n");
 }
 
 /// Update failures: the error output captured, the earlier golden file kept.
@@ -246,7 +292,7 @@ TEST_F(GoldenUpdateFailureTest, MissingSubdirectoryIsACreationError) {
     errors = capture.lines();
   }
   EXPECT_FALSE(passed);
-  EXPECT_THAT(lines(), IsEmpty());
+  EXPECT_THAT(lines(), ElementsAre("ID: sub/T1, Status: Failure, Command: sign"));
   EXPECT_THAT(errors, ElementsAre(StartsWith("Error creating golden file " +
                                              goldenPath("sub/T1.golden") + ": ")));
   EXPECT_THAT(entriesUnder(goldenDir()), IsEmpty());
@@ -272,7 +318,7 @@ TEST_F(GoldenUpdateFailureTest, FailedWriteKeepsTheEarlierFile) {
   signal(SIGXFSZ, savedHandler);
 
   EXPECT_FALSE(passed);
-  EXPECT_THAT(lines(), IsEmpty());
+  EXPECT_THAT(lines(), ElementsAre("ID: T1, Status: Failure, Command: sign"));
   EXPECT_THAT(errors, ElementsAre(StartsWith("Error writing to golden file " +
                                              goldenPath("T1.golden") + ": ")));
   expectEarlierKept();
@@ -292,7 +338,7 @@ TEST_F(GoldenUpdateFailureTest, ReadOnlyDirectoryKeepsTheEarlierFile) {
   fs::permissions(goldenDir(), fs::perms::owner_all);
 
   EXPECT_FALSE(passed);
-  EXPECT_THAT(lines(), IsEmpty());
+  EXPECT_THAT(lines(), ElementsAre("ID: T1, Status: Failure, Command: sign"));
   EXPECT_THAT(errors, ElementsAre(StartsWith("Error creating golden file " +
                                              goldenPath("T1.golden") + ": ")));
   expectEarlierKept();
@@ -308,7 +354,7 @@ TEST_F(GoldenUpdateFailureTest, DirectoryAtGoldenPathFailsAndLeavesNoTemporaryFi
     errors = capture.lines();
   }
   EXPECT_FALSE(passed);
-  EXPECT_THAT(lines(), IsEmpty());
+  EXPECT_THAT(lines(), ElementsAre("ID: T1, Status: Failure, Command: sign"));
   EXPECT_THAT(errors, ElementsAre(StartsWith("Error ")));
   EXPECT_EQ(entriesUnder(goldenDir()), (Files{{"T1.golden", "<dir>"}}));
 }

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "config/settings.h"
+#include "report/run_report.h"
 #include "support/memory_sink.h"
 #include "support/temp_dir.h"
 
@@ -50,6 +51,7 @@ class ScriptedChannel : public connection::MessageChannel {
     incoming.pop_front();
     if (next.failure) {
       lost_ = true;
+      received += next.partialBytes;
       return *next.failure;
     }
     out += next.payload;
@@ -68,9 +70,12 @@ class ScriptedChannel : public connection::MessageChannel {
   struct Incoming {
     std::string payload;
     std::optional<Error> failure;
+    std::uint64_t partialBytes = 0;  // of a message that failed on its way
   };
   void queue(std::string payload) { incoming.push_back({std::move(payload), std::nullopt}); }
-  void queueFailure(Error error) { incoming.push_back({"", std::move(error)}); }
+  void queueFailure(Error error, std::uint64_t partialBytes = 0) {
+    incoming.push_back({"", std::move(error), partialBytes});
+  }
 
   std::string url_ = "wss://127.0.0.1:65156/signer/";
   bool lost_ = false;
@@ -83,19 +88,31 @@ class ScriptedChannel : public connection::MessageChannel {
   Status writeDeadlineResult, sendResult, readDeadlineResult, reopenResult;
 };
 
+/// Runs one exchange and writes its verdict's synthetic line to `synthetic`,
+/// as the run's reporting does. Returns the verdict.
+requests::Verdict exchangeOn(connection::MessageChannel& channel, std::string_view content,
+                             logging::LineLogger& synthetic, logging::LineLogger& detailed,
+                             const std::string& id = "T1", const std::string& outputDir = "",
+                             bool expectedToFail = false, const std::string& description = "") {
+  requests::TestInput test;
+  test.content = content;
+  test.messageID = id;
+  test.outputDir = outputDir;
+  test.expectedToFail = expectedToFail;
+  test.description = description;
+  config::RunSettings settings;
+  requests::Verdict verdict = requests::ProcessAndSend(channel, test, settings, detailed);
+  synthetic.log(report::syntheticLine(verdict));
+  return verdict;
+}
+
 class ProcessAndSendTest : public testing::Test {
  protected:
-  void SetUp() override {
-    savedSignedDir_ = config::SignedFilesDir;
-    config::SignedFilesDir = dir_.file("signed");
-  }
-  void TearDown() override { config::SignedFilesDir = savedSignedDir_; }
-
   bool send(std::string_view content, const std::string& id = "T1", bool expectedToFail = false,
             const std::string& description = "") {
-    return requests::ProcessAndSend(channel_, content, synthetic_, detailed_, id, "",
-                                    dir_.path().string(), false, false, expectedToFail,
-                                    description);
+    verdict_ = exchangeOn(channel_, content, synthetic_, detailed_, id, dir_.path().string(), expectedToFail,
+                          description);
+    return verdict_.passed();
   }
   std::vector<std::string> syntheticLines() const { return syntheticSink_.lines(); }
   std::vector<std::string> detailedLines() const { return detailedSink_.lines(); }
@@ -105,7 +122,7 @@ class ProcessAndSendTest : public testing::Test {
   testsupport::MemorySink syntheticSink_, detailedSink_;
   logging::LineLogger synthetic_{syntheticSink_};
   logging::LineLogger detailed_{detailedSink_};
-  std::string savedSignedDir_;
+  requests::Verdict verdict_;
 };
 
 constexpr const char* kSignPdf = R"({"command":"sign","type":"pdf"})";
@@ -222,8 +239,7 @@ TEST_F(ProcessAndSendTest, FailuresBeforeTheResponseWriteTheirLinesInOrder) {
     c.arrange(channel);
     testsupport::MemorySink s, d;
     logging::LineLogger synthetic(s), detailed(d);
-    EXPECT_FALSE(requests::ProcessAndSend(channel, kSignPdf, synthetic, detailed, "T1", "", "",
-                                          false, false, false, ""));
+    EXPECT_FALSE(exchangeOn(channel, kSignPdf, synthetic, detailed).passed());
     std::vector<std::string> expected = {"Sending request for message ID T1: map[command:sign type:pdf]"};
     expected.insert(expected.end(), c.detailedTail.begin(), c.detailedTail.end());
     EXPECT_EQ(d.lines(), expected);
@@ -255,8 +271,7 @@ TEST_F(ProcessAndSendTest, ReceiveFailuresWriteSyntheticFirst) {
     }
     testsupport::MemorySink s, d;
     logging::LineLogger synthetic(s), detailed(d);
-    EXPECT_FALSE(requests::ProcessAndSend(channel, kSignPdf, synthetic, detailed, "T1", "", "",
-                                          false, false, false, ""));
+    EXPECT_FALSE(exchangeOn(channel, kSignPdf, synthetic, detailed).passed());
     EXPECT_THAT(s.lines(), ElementsAre(std::string("ID: T1, Status: ") + c.status + ", Command: sign"));
     ASSERT_EQ(d.lines().size(), 2u);
     EXPECT_EQ(d.lines()[1].rfind("Error receiving response for message ID T1: ", 0), 0u) << d.lines()[1];
@@ -291,13 +306,105 @@ TEST_F(ProcessAndSendTest, ValueSplitOverMessagesIsOneResponseAndTheNextMessageW
   EXPECT_EQ(detailedLines().at(3), "Received response for message ID T2: map[second:true]");
 }
 
-TEST_F(ProcessAndSendTest, RestOfTheCompletingMessageIsDropped) {
-  channel_.queue(R"({"a":1} {"b":2})");
-  channel_.queue(R"({"c":3})");
+TEST_F(ProcessAndSendTest, DataAfterTheResponseInItsMessageIsLoggedAndDroppedUnlessBlank) {
+  channel_.queue("{\"a\":1} {\"b\":2}\xff");
+  channel_.queue("{\"c\":3} \r\n\t");
+  channel_.queue(R"({"d":4})");
   EXPECT_TRUE(send(kSignPdf, "T1"));
   EXPECT_TRUE(send(kSignPdf, "T2"));
-  EXPECT_EQ(detailedLines().at(3), "Received response for message ID T2: map[c:3]");
+  EXPECT_TRUE(send(kSignPdf, "T3"));
+  EXPECT_THAT(detailedLines(),
+              ElementsAre("Sending request for message ID T1: map[command:sign type:pdf]",
+                          "Discarded unexpected data after the response for message ID T1:  {\"b\":2}\xEF\xBF\xBD",
+                          "Received response for message ID T1: map[a:1]",
+                          "Sending request for message ID T2: map[command:sign type:pdf]",
+                          "Received response for message ID T2: map[c:3]",
+                          "Sending request for message ID T3: map[command:sign type:pdf]",
+                          "Received response for message ID T3: map[d:4]"));
+  EXPECT_THAT(syntheticLines(), ElementsAre("ID: T1, Status: Success, Command: sign",
+                                            "ID: T2, Status: Success, Command: sign",
+                                            "ID: T3, Status: Success, Command: sign"));
 }
+
+TEST_F(ProcessAndSendTest, MessagesNobodyAskedForAreDiscardedBeforeTheRequestGoesOut) {
+  // What a signer sent after the previous response: never this test's response.
+  channel_.waiting = {R"({"error":"late"})", "not json \xc3"};
+  channel_.queue(R"({"mine":true})");
+  EXPECT_TRUE(send(kSignPdf, "T2"));
+  EXPECT_EQ(verdict_.unaskedMessages, 2);
+  EXPECT_THAT(detailedLines(),
+              ElementsAre(R"(Discarded unexpected message from the signer before message ID T2: {"error":"late"})",
+                          "Discarded unexpected message from the signer before message ID T2: not json \xEF\xBF\xBD",
+                          "Sending request for message ID T2: map[command:sign type:pdf]",
+                          "Received response for message ID T2: map[mine:true]"));
+  EXPECT_THAT(syntheticLines(), ElementsAre("ID: T2, Status: Success, Command: sign"));
+  EXPECT_TRUE(channel_.waiting.empty());
+}
+
+TEST_F(ProcessAndSendTest, UnreadableRequestLeavesWaitingMessagesForTheNextTest) {
+  channel_.waiting = {"{}"};
+  EXPECT_FALSE(send("[1]", "BAD"));
+  EXPECT_EQ(verdict_.unaskedMessages, 0);
+  EXPECT_EQ(channel_.waiting.size(), 1u);
+}
+
+struct ReasonCase {
+  const char* name;
+  void (*arrange)(ScriptedChannel&);
+  const char* content;
+  bool expectedToFail;
+  requests::Verdict::Kind kind;
+  std::string reason;
+};
+
+class FailureReasonTest : public ProcessAndSendTest, public testing::WithParamInterface<ReasonCase> {};
+
+TEST_P(FailureReasonTest, NamesTheKindAndTheCauseInAFewWords) {
+  GetParam().arrange(channel_);
+  EXPECT_FALSE(send(GetParam().content, "T1", GetParam().expectedToFail, "refused"));
+  EXPECT_EQ(verdict_.kind, GetParam().kind);
+  EXPECT_EQ(verdict_.reason, GetParam().reason);
+  EXPECT_FALSE(verdict_.detail.empty());
+}
+
+using Kind = requests::Verdict::Kind;
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, FailureReasonTest,
+    testing::Values(
+        ReasonCase{"Timeout",
+                   [](ScriptedChannel& c) { c.queueFailure(Error{"read wss://127.0.0.1:65156/signer/: i/o timeout: the read deadline passed", ErrorKind::kTimeout}); },
+                   kSignPdf, false, Kind::kTimeout, "Timeout after 600 s"},
+        ReasonCase{"Dropped",
+                   [](ScriptedChannel& c) { c.queueFailure(Error{"read wss://127.0.0.1:65156/signer/: the signer dropped the connection (eof)", ErrorKind::kConnection}); },
+                   kSignPdf, false, Kind::kFailure, "Failure: the signer dropped the connection (eof)"},
+        ReasonCase{"ErrorKey", [](ScriptedChannel& c) { c.queue(R"({"error":"PIN incorreto"})"); }, kSignPdf,
+                   false, Kind::kFailure, "Failure: error: PIN incorreto"},
+        ReasonCase{"ShouldHaveFailed", [](ScriptedChannel& c) { c.queue("{}"); }, kSignPdf, true,
+                   Kind::kShouldHaveFailed, "Should have failed: refused"},
+        ReasonCase{"Cancelled", [](ScriptedChannel& c) { c.queue(R"({"actionCanceled":true})"); }, kSignPdf,
+                   false, Kind::kCancelled, "Cancelled"},
+        ReasonCase{"NotJson", [](ScriptedChannel& c) { c.queue("oops"); }, kSignPdf, false, Kind::kFailure,
+                   "Failure: JSON syntax error at offset 0: unexpected 'o' where a value should start"},
+        ReasonCase{"RequestInvalid", [](ScriptedChannel&) {}, "[1]", false, Kind::kFailure,
+                   "Request is not valid JSON: the request is an array, not a JSON object"},
+        ReasonCase{"SendFailed",
+                   [](ScriptedChannel& c) { c.sendResult = Error{"write wss://127.0.0.1:65156/signer/: the connection is closed", ErrorKind::kConnection}; },
+                   kSignPdf, false, Kind::kFailure, "Failure: the connection is closed"},
+        ReasonCase{"ReconnectFailed",
+                   [](ScriptedChannel& c) {
+                     c.lost_ = true;
+                     c.reopenResult = Error{"dial wss://127.0.0.1:65156/signer/: connection refused", ErrorKind::kRefused};
+                   },
+                   kSignPdf, false, Kind::kFailure, "Failure: cannot reconnect: connection refused"},
+        ReasonCase{"OutOfMemory",
+                   [](ScriptedChannel& c) {
+                     c.queue(R"({"signature":")");
+                     c.queueFailure(Error{"read wss://127.0.0.1:65156/signer/: out of memory", ErrorKind::kOutOfMemory},
+                                    1000);
+                   },
+                   kSignPdf, false, Kind::kFailure, "Failure: out of memory after 1014 bytes of the response"}),
+    [](const testing::TestParamInfo<ReasonCase>& info) { return info.param.name; });
 
 TEST_F(ProcessAndSendTest, LostConnectionIsReopenedBeforeTheNextTest) {
   channel_.lost_ = true;

@@ -34,7 +34,7 @@ class SignedFilesTest : public ::testing::Test {
   void save(const json::MaybeObject& response, const std::string& command,
             const std::string& reqType, const std::string& fileName = "",
             const std::string& messageID = "T1") {
-    saveSignedFiles(response, command, reqType, messageID, fileName, dir(), detailedLogger_);
+    saveSignedFiles(response, command, reqType, messageID, fileName, dir(), "unused", detailedLogger_);
   }
   std::string dir() const { return temp_.path().string(); }
   std::string path(const std::string& name) const { return dir() + "/" + name; }
@@ -158,11 +158,9 @@ TEST_F(SignedFilesTest, ReplacesAnEarlierFileWhole) {
 }
 
 TEST_F(SignedFilesTest, EmptyOutputDirMeansSignedFilesDir) {
-  const std::string saved = config::SignedFilesDir;
-  config::SignedFilesDir = dir() + "/signed";
-  fs::create_directory(config::SignedFilesDir);
-  saveSignedFiles(withSignature("Zm9v"), "sign", "pdf", "T1", "", "", detailedLogger_);
-  config::SignedFilesDir = saved;
+  const std::string signedFilesDir = dir() + "/signed";
+  fs::create_directory(signedFilesDir);
+  saveSignedFiles(withSignature("Zm9v"), "sign", "pdf", "T1", "", "", signedFilesDir, detailedLogger_);
 
   EXPECT_EQ(files(), (std::map<std::string, std::string>{{"signed", "<dir>"},
                                                          {"signed/T1.pdf", "foo"}}));
@@ -171,7 +169,7 @@ TEST_F(SignedFilesTest, EmptyOutputDirMeansSignedFilesDir) {
 
 TEST_F(SignedFilesTest, PathIsJoinedAndCleaned) {
   fs::create_directory(path("sub"));
-  saveSignedFiles(withSignature("Zm9v"), "sign", "pdf", "sub/./T1", "", dir() + "//", detailedLogger_);
+  saveSignedFiles(withSignature("Zm9v"), "sign", "pdf", "sub/./T1", "", dir() + "//", "unused", detailedLogger_);
   EXPECT_EQ(files(), (std::map<std::string, std::string>{{"sub", "<dir>"}, {"sub/T1.pdf", "foo"}}));
   EXPECT_THAT(lines(), ElementsAre(kSaved + dir() + "/sub/T1.pdf (3 bytes)"));
 }

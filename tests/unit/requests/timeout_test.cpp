@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "config/settings.h"
+#include "report/run_report.h"
 #include "requests/process_and_send.h"
 #include "support/memory_sink.h"
 #include "support/signer_fixture.h"
@@ -18,23 +19,26 @@ TEST(TimeoutTest, LateAnswerTimesOutAndTheNextTestGetsItsOwnResponse) {
   testsupport::trustTestCa();
   testsupport::StandinSigner signer;
   testsupport::TempDir dir;
-  const std::int64_t savedTimeout = config::TestTimeout;
-  config::TestTimeout = 1;
-
   auto opened = connection::SignerConnection::open(signer.url(), std::chrono::seconds(1));
   ASSERT_TRUE(opened.ok()) << opened.message();
   connection::SignerConnection& ws = *opened.value();
   testsupport::MemorySink syntheticSink, detailedSink;
   logging::LineLogger synthetic(syntheticSink), detailed(detailedSink);
+  config::RunSettings settings;
+  settings.testTimeout = std::chrono::seconds(1);
   auto send = [&](const std::string& id, const std::string& content) {
-    return requests::ProcessAndSend(ws, content, synthetic, detailed, id, "", dir.path().string(),
-                                    false, false, false, "");
+    requests::TestInput test;
+    test.content = content;
+    test.messageID = id;
+    test.outputDir = dir.path().string();
+    requests::Verdict verdict = requests::ProcessAndSend(ws, test, settings, detailed);
+    synthetic.log(report::syntheticLine(verdict));
+    return verdict.passed();
   };
 
   EXPECT_FALSE(send("SLOW", R"({"command":"sign","type":"text","standin":{"delayMs":2500,"reply":"{\"late\":true}"}})"));
   EXPECT_TRUE(ws.lost());
   EXPECT_TRUE(send("NEXT", R"({"command":"sign","type":"text","standin":{"reply":"{\"mine\":true}"}})"));
-  config::TestTimeout = savedTimeout;
 
   EXPECT_THAT(syntheticSink.lines(), ElementsAre("ID: SLOW, Status: Timeout, Command: sign",
                                                  "ID: NEXT, Status: Success, Command: sign"));

@@ -1,4 +1,5 @@
 #include "signer/launcher.h"
+#include "config/run_files.h"
 
 #include <gtest/gtest.h>
 
@@ -100,9 +101,9 @@ TEST(LaunchArgumentsTest, ModuleOptionsOnlyAboveJava8) {
 }
 
 TEST(SignerLogFileNameTest, SuffixGoesInUnchanged) {
-  EXPECT_EQ(signer::signerLogFileName(""), "divoverod-bg.log");
-  EXPECT_EQ(signer::signerLogFileName("A"), "divoverod-bg-A.log");
-  EXPECT_EQ(signer::signerLogFileName("logs/x y"), "divoverod-bg-logs/x y.log");
+  EXPECT_EQ(config::signerLogFileName(""), "divoverod-bg.log");
+  EXPECT_EQ(config::signerLogFileName("A"), "divoverod-bg-A.log");
+  EXPECT_EQ(config::signerLogFileName("logs/x y"), "divoverod-bg-logs/x y.log");
 }
 
 }  // namespace

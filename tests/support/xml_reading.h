@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace report_test {
+namespace testsupport {
 
 /// An element as a parser reports it: attribute values and character data
 /// after the parser has resolved references and normalised line breaks.
@@ -22,8 +22,15 @@ struct Element {
 /// `document` is not well-formed XML.
 ::testing::AssertionResult parseXml(const std::string& document, Element& root);
 
+/// The common JUnit report format as CI servers read it: one testsuite with
+/// its counts, time and timestamp; testcases with name, classname and time;
+/// at most one failure in each, with a message, a type and the details as
+/// text. Times are decimals (no exponent, no comma), timestamps local ISO 8601
+/// date-times without a zone.
+extern const char* const kJUnitSchema;
+
 /// Whether `document` is valid against the XML Schema `schema`, with the
 /// validator's messages when it is not.
 ::testing::AssertionResult validAgainstSchema(const std::string& document, const std::string& schema);
 
-}  // namespace report_test
+}  // namespace testsupport

@@ -1,4 +1,4 @@
-#include "xml_reading.h"
+#include "support/xml_reading.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <memory>
 
-namespace report_test {
+namespace testsupport {
 namespace {
 
 /// Parsing options: no network, no size limits (bodies can be large), no
@@ -92,4 +92,56 @@ void collectMessage(void* messages, const char* format, ...) {
   return ::testing::AssertionSuccess();
 }
 
-}  // namespace report_test
+/// The common JUnit report format as CI servers read it: one testsuite with
+/// its counts, time and timestamp; testcases with name, classname and time;
+/// at most one failure in each, with a message, a type and the details as
+/// text. Times are decimals (no exponent, no comma), timestamps local ISO 8601
+/// date-times without a zone.
+const char* const kJUnitSchema = R"(<?xml version="1.0" encoding="UTF-8"?>
+<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" elementFormDefault="qualified">
+  <xs:simpleType name="localTimestamp">
+    <xs:restriction base="xs:dateTime">
+      <xs:pattern value="[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}"/>
+    </xs:restriction>
+  </xs:simpleType>
+  <xs:simpleType name="seconds">
+    <xs:restriction base="xs:decimal">
+      <xs:minInclusive value="0"/>
+    </xs:restriction>
+  </xs:simpleType>
+  <xs:element name="testsuite">
+    <xs:complexType>
+      <xs:sequence>
+        <xs:element name="testcase" minOccurs="0" maxOccurs="unbounded">
+          <xs:complexType>
+            <xs:sequence>
+              <xs:element name="failure" minOccurs="0" maxOccurs="1">
+                <xs:complexType>
+                  <xs:simpleContent>
+                    <xs:extension base="xs:string">
+                      <xs:attribute name="message" type="xs:string"/>
+                      <xs:attribute name="type" type="xs:string" use="required"/>
+                    </xs:extension>
+                  </xs:simpleContent>
+                </xs:complexType>
+              </xs:element>
+            </xs:sequence>
+            <xs:attribute name="name" type="xs:string" use="required"/>
+            <xs:attribute name="classname" type="xs:string" use="required"/>
+            <xs:attribute name="time" type="seconds" use="required"/>
+          </xs:complexType>
+        </xs:element>
+      </xs:sequence>
+      <xs:attribute name="name" type="xs:string" use="required"/>
+      <xs:attribute name="tests" type="xs:nonNegativeInteger" use="required"/>
+      <xs:attribute name="failures" type="xs:nonNegativeInteger" use="required"/>
+      <xs:attribute name="errors" type="xs:nonNegativeInteger" use="required"/>
+      <xs:attribute name="skipped" type="xs:nonNegativeInteger"/>
+      <xs:attribute name="time" type="seconds" use="required"/>
+      <xs:attribute name="timestamp" type="localTimestamp"/>
+    </xs:complexType>
+  </xs:element>
+</xs:schema>
+)";
+
+}  // namespace testsupport

@@ -1,0 +1,64 @@
+// The one place where verdicts become what a tester reads: the synthetic log
+// line of each test (echoed on the console), the counts of the summary, the
+// list of failed tests after it, and the cases of the JUnit report.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "logging/line_logger.h"
+#include "report/junit_report.h"
+#include "requests/verdict.h"
+
+namespace report {
+
+/// The synthetic log line of a verdict, e.g. "ID: T1, Status: Success, Command: sign".
+std::string syntheticLine(const requests::Verdict& verdict);
+
+/// `reason` on one line of at most `limit` characters: line breaks, tabs and
+/// other control characters shown escaped (\n, \t, \u001b), a longer text
+/// cut with "..." at its end, never inside a UTF-8 sequence.
+std::string oneLine(std::string_view reason, std::size_t limit = 200);
+
+/// Collects the verdicts of a run in catalogue order.
+class RunReport {
+ public:
+  /// `synthetic` gets each verdict's line. The warning about messages nobody
+  /// asked for goes once to `errors`, naming `detailedLogName`. Verdicts of
+  /// passed tests are kept only when `keepAll` (for the JUnit report).
+  RunReport(logging::LineLogger& synthetic, logging::LineLogger& errors, std::string detailedLogName,
+            bool keepAll);
+
+  /// Writes the verdict's synthetic line and counts it.
+  void add(requests::Verdict verdict);
+
+  long long total() const { return total_; }
+  long long passed() const { return passed_; }
+  long long failed() const { return total_ - passed_; }
+
+  /// "Falhas:" and "  ID: reason" for each failed test, in order; nothing
+  /// when every test passed.
+  std::vector<std::string> failureLines() const;
+
+  /// The verdicts kept: every one when `keepAll`, else the failed ones.
+  const std::vector<requests::Verdict>& verdicts() const { return kept_; }
+
+  /// The JUnit report of the verdicts kept (a run made with `keepAll`), for a
+  /// run that started at `timestamp` (local, "2026-12-16T05:23:43") and took
+  /// `seconds`.
+  JUnitSuite junitSuite(std::string timestamp, double seconds) const;
+
+ private:
+  logging::LineLogger& synthetic_;
+  logging::LineLogger& errors_;
+  std::string detailedLogName_;
+  bool keepAll_;
+  bool warnedAboutUnasked_ = false;
+  long long total_ = 0;
+  long long passed_ = 0;
+  std::vector<requests::Verdict> kept_;
+};
+
+}  // namespace report

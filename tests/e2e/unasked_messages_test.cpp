@@ -1,0 +1,117 @@
+// A signer that sends messages nobody asked for, and a console or log file
+// that cannot be written: every verdict is still judged on its own response
+// and still reaches the tester.
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "e2e/run_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::RunTest;
+using e2e::scriptedEntry;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
+
+const char* const kWarning = "Warning: the signer sent messages that no request asked for; see detailed.log";
+
+/// An entry that the stand-in answers with its generated response, then one
+/// more message, `extra`.
+std::string withExtra(const std::string& id, const std::string& command, const std::string& extra) {
+  return R"({"id":")" + id + R"(","messageContent":{"command":")" + command +
+         R"(","type":"text","standin":{"extra":)" + e2e::jsonString(extra) + "}}}";
+}
+
+std::string plain(const std::string& id, const std::string& command) {
+  return R"({"id":")" + id + R"(","messageContent":{"command":")" + command + R"(","type":"text"}})";
+}
+
+TEST_F(RunTest, MessageAfterAResponseNeverBecomesTheNextTestsResponse) {
+  // Without the discard, B (an unknown command, which the signer refuses)
+  // would pass on A's extra message, and every later verdict would shift.
+  auto outcome = runCatalogue("[" + withExtra("A", "sign", R"({"signature":"not A's"})") + "," +
+                              plain("B", "nonsense") + "," + withExtra("C", "sign", "{}") + "," +
+                              plain("D", "sign") + "]");
+
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_THAT(synthetic(), ElementsAre("ID: A, Status: Success, Command: sign",
+                                       "ID: B, Status: Failure, Command: nonsense, Error: Unknown command: nonsense",
+                                       "ID: C, Status: Success, Command: sign",
+                                       "ID: D, Status: Success, Command: sign"));
+  EXPECT_THAT(file("arquivos-assinados/A.txt"), StartsWith("stand-in signature of "));
+  const auto details = detailed();
+  EXPECT_THAT(details, Contains(R"(Discarded unexpected message from the signer before message ID B: {"signature":"not A's"})"));
+  EXPECT_THAT(details, Contains("Discarded unexpected message from the signer before message ID D: {}"));
+  // Once per run, however many there were.
+  EXPECT_THAT(testsupport::stripTimestamps(outcome.err), ElementsAre(kWarning));
+}
+
+TEST_F(RunTest, DataAfterTheResponseInTheSameMessageIsLoggedAndTheVerdictStands) {
+  auto outcome = runCatalogue("[" + scriptedEntry("A", "{\"a\":1}\n{\"b\":2}") + "," +
+                              scriptedEntry("B", "{\"a\":1} \r\n") + "]");
+  EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+  EXPECT_THAT(synthetic(), ElementsAre("ID: A, Status: Success, Command: sign", "ID: B, Status: Success, Command: sign"));
+  const auto details = detailed();
+  EXPECT_THAT(details, Contains("Discarded unexpected data after the response for message ID A: "));
+  EXPECT_THAT(details, Contains("!NOPREFIX!{\"b\":2}"));
+  EXPECT_THAT(details, Not(Contains(HasSubstr("after the response for message ID B"))));
+  EXPECT_EQ(outcome.err, "") << "data in the same message is no unasked message";
+}
+
+TEST_F(RunTest, CleanRunWarnsOfNothing) {
+  auto outcome = runCatalogue("[" + plain("A", "sign") + "," + plain("B", "sign") + "]");
+  EXPECT_EQ(outcome.exitStatus, 0);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_THAT(detailed(), Not(Contains(HasSubstr("Discarded"))));
+}
+
+TEST_F(RunTest, VerdictsReachTheConsoleWhenTheSyntheticLogCannotBeWritten) {
+  fs::create_symlink("/dev/full", dir_.path() / "synthetic.log");
+  auto outcome = runCatalogue("[" + plain("A", "sign") + "," + plain("B", "nonsense") + "]");
+  EXPECT_EQ(outcome.exitStatus, 1);
+  const auto console = consoleLines(outcome);
+  EXPECT_THAT(console, Contains("ID: A, Status: Success, Command: sign"));
+  EXPECT_THAT(console, Contains(StartsWith("ID: B, Status: Failure, Command: nonsense")));
+  // Reported once, naming the log file and the cause.
+  EXPECT_THAT(testsupport::stripTimestamps(outcome.err),
+              ElementsAre("Error writing to synthetic.log: write synthetic.log: No space left on device"));
+}
+
+TEST_F(RunTest, AFailedDetailedLogWriteIsReportedToo) {
+  fs::create_symlink("/dev/full", dir_.path() / "detailed.log");
+  auto outcome = runCatalogue("[" + plain("A", "sign") + "]");
+  EXPECT_EQ(outcome.exitStatus, 0);
+  EXPECT_THAT(testsupport::stripTimestamps(outcome.err),
+              ElementsAre("Error writing to detailed.log: write detailed.log: No space left on device"));
+  EXPECT_THAT(synthetic(), ElementsAre("ID: A, Status: Success, Command: sign"));
+}
+
+struct HostileCase {
+  const char* name;
+  const char* header;  // a binary frame header announcing a huge payload
+};
+
+class HostileFrameRunTest : public RunTest, public testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileFrameRunTest, AnnouncedLengthCostsNoMemoryAndTheNextTestRuns) {
+  const std::string raw = std::string(GetParam().header) + std::string(36, 'a');
+  auto outcome = runCatalogue(
+      R"([{"id":"HOSTILE","messageContent":{"command":"sign","type":"text","standin":{"rawHex":")" + raw +
+      R"(","drop":true}}},)" + plain("NEXT", "sign") + "]");
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_THAT(synthetic(), ElementsAre("ID: HOSTILE, Status: Failure, Command: sign",
+                                       "ID: NEXT, Status: Success, Command: sign"));
+  EXPECT_LT(outcome.peakResidentKiB, 200 * 1024) << "memory followed the announced length";
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, HostileFrameRunTest,
+                         testing::Values(HostileCase{"OneGibibyte", "827f0000000040000000"},
+                                         HostileCase{"TwoToTheFortieth", "827f0000010000000000"}),
+                         [](const testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+
+}  // namespace
