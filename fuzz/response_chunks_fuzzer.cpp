@@ -1,0 +1,95 @@
+// Response reading over a stream cut into pieces. However the bytes are cut
+// (empty pieces included), the result is the one of reading them in one
+// piece: the same value, or the same failure. A successful read takes no
+// piece beyond the one that completes the value.
+//
+// Input layout: byte 0 holds the count of piece-size bytes that follow (low
+// three bits); then the piece sizes (cycled; 0 is an empty piece); the rest
+// is the stream. (Streams long enough for the reader to drop consumed bytes,
+// 64 KiB, slow the search too much; the unit tests cover that path.)
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "json/reader.h"
+#include "json/writer.h"
+
+namespace {
+
+/// Hands out `text` in pieces of the given sizes, cycled, then fails.
+class ChunkSource : public json::ByteSource {
+ public:
+  ChunkSource(std::string_view text, std::vector<std::size_t> sizes) : text_(text), sizes_(std::move(sizes)) {}
+
+  common::Status readMore(std::string& out) override {
+    if (taken == text_.size()) return common::Error{"the stream ended", common::ErrorKind::kConnection};
+    const std::size_t size = std::min(sizes_[next_++ % sizes_.size()], text_.size() - taken);
+    out.append(text_.substr(taken, size));
+    taken += size;
+    lastPiece = size;
+    return common::Status::Ok();
+  }
+
+  std::size_t taken = 0;      ///< bytes handed out
+  std::size_t lastPiece = 0;  ///< size of the last piece handed out
+
+ private:
+  std::string_view text_;
+  std::vector<std::size_t> sizes_;
+  std::size_t next_ = 0;
+};
+
+std::string describe(const common::Result<json::MaybeObject>& result) {
+  if (!result.ok()) return "error " + std::to_string(static_cast<int>(result.kind())) + ": " + result.message();
+  std::string text;
+  json::appendGoldenForm(text, result.value());
+  return text;
+}
+
+bool sameResult(const common::Result<json::MaybeObject>& a, const common::Result<json::MaybeObject>& b) {
+  if (a.ok() != b.ok()) return false;
+  if (a.ok()) return a.value() == b.value();
+  return a.kind() == b.kind() && a.message() == b.message();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::size_t sizeCount = data[0] & 7;
+  if (size < 1 + sizeCount) return 0;
+  std::vector<std::size_t> sizes(data + 1, data + 1 + sizeCount);
+  bool anyNonEmpty = false;
+  for (std::size_t s : sizes) anyNonEmpty = anyNonEmpty || s != 0;
+  if (!anyNonEmpty) sizes.push_back(1);  // a source of empty pieces only would never end
+
+  const std::string_view text(reinterpret_cast<const char*>(data + 1 + sizeCount), size - 1 - sizeCount);
+
+  ChunkSource whole(text, {text.size() + 1});
+  const common::Result<json::MaybeObject> expected = json::readResponse(whole);
+
+  ChunkSource pieces(text, sizes);
+  const common::Result<json::MaybeObject> chunked = json::readResponse(pieces);
+  if (!sameResult(chunked, expected)) {
+    fuzzing::fail("reading in pieces differs from reading in one piece", describe(chunked), describe(expected));
+  }
+
+  ChunkSource bytes(text, {1});
+  const common::Result<json::MaybeObject> byByte = json::readResponse(bytes);
+  if (!sameResult(byByte, expected)) {
+    fuzzing::fail("byte-by-byte reading differs from reading in one piece", describe(byByte), describe(expected));
+  }
+  if (expected.ok()) {
+    // Read byte by byte, the bytes taken are those up to the value's end.
+    const std::size_t end = bytes.taken;
+    fuzzing::check(pieces.lastPiece > 0, "the read ended on an empty piece");
+    fuzzing::check(pieces.taken >= end && pieces.taken - pieces.lastPiece < end,
+                   "the read took a piece after the value was complete");
+  }
+  return 0;
+}
