@@ -1,7 +1,8 @@
 // Response reading over a stream cut into pieces. However the bytes are cut
 // (empty pieces included), the result is the one of reading them in one
 // piece: the same value, or the same failure. A successful read takes no
-// piece beyond the one that completes the value.
+// piece beyond the one that completes the value; a top-level number fails at
+// its first character.
 //
 // Input layout: byte 0 holds the count of piece-size bytes that follow (low
 // three bits); then the piece sizes (cycled; 0 is an empty piece); the rest
@@ -83,6 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const common::Result<json::MaybeObject> byByte = json::readResponse(bytes);
   if (!sameResult(byByte, expected)) {
     fuzzing::fail("byte-by-byte reading differs from reading in one piece", describe(byByte), describe(expected));
+  }
+  if (!expected.ok() && expected.message() == "the response is a number, not a JSON object") {
+    // A number fails at its first character, without waiting for more.
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    fuzzing::check(bytes.taken == first + 1, "a top-level number was read past its first character");
   }
   if (expected.ok()) {
     // Read byte by byte, the bytes taken are those up to the value's end.
