@@ -8,32 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "chunk_source.h"
 #include "fuzz_check.h"
 #include "json/reader.h"
 #include "json/writer.h"
 
 namespace {
-
-/// Hands out one text in one piece, then fails.
-class WholeSource : public json::ByteSource {
- public:
-  explicit WholeSource(std::string_view text) : text_(text) {}
-  common::Status readMore(std::string& out) override {
-    if (given_) return common::Error{"the stream ended", common::ErrorKind::kConnection};
-    given_ = true;
-    out.append(text_);
-    return common::Status::Ok();
-  }
-
- private:
-  std::string_view text_;
-  bool given_ = false;
-};
-
-common::Result<json::MaybeObject> readWhole(std::string_view text) {
-  WholeSource source(text);
-  return json::readResponse(source);
-}
 
 std::string goldenForm(const json::MaybeObject& object) {
   std::string out;
@@ -45,7 +25,7 @@ std::string goldenForm(const json::MaybeObject& object) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  common::Result<json::MaybeObject> response = readWhole(text);
+  common::Result<json::MaybeObject> response = fuzzing::readWholeResponse(text);
   if (!response.ok()) return 0;
 
   const std::string golden = goldenForm(response.value());
@@ -60,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   json::appendRendering(renderingAgain, response.value());
   fuzzing::checkSame(rendering, renderingAgain, "the log rendering is not deterministic");
 
-  common::Result<json::MaybeObject> reread = readWhole(golden);
+  common::Result<json::MaybeObject> reread = fuzzing::readWholeResponse(golden);
   if (!reread.ok()) fuzzing::fail("the golden form does not read back", golden, reread.message());
   fuzzing::checkSame(goldenForm(reread.value()), golden, "re-reading the golden form changes it");
   fuzzing::check(reread.value() == response.value(), "re-reading the golden form changes the value");

@@ -8,43 +8,20 @@
 // three bits); then the piece sizes (cycled; 0 is an empty piece); the rest
 // is the stream. (Streams long enough for the reader to drop consumed bytes,
 // 64 KiB, slow the search too much; the unit tests cover that path.)
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "chunk_source.h"
 #include "fuzz_check.h"
 #include "json/reader.h"
 #include "json/writer.h"
 
 namespace {
 
-/// Hands out `text` in pieces of the given sizes, cycled, then fails.
-class ChunkSource : public json::ByteSource {
- public:
-  ChunkSource(std::string_view text, std::vector<std::size_t> sizes) : text_(text), sizes_(std::move(sizes)) {}
-
-  common::Status readMore(std::string& out) override {
-    if (taken == text_.size()) return common::Error{"the stream ended", common::ErrorKind::kConnection};
-    const std::size_t size = std::min(sizes_[next_++ % sizes_.size()], text_.size() - taken);
-    out.append(text_.substr(taken, size));
-    taken += size;
-    lastPiece = size;
-    return common::Status::Ok();
-  }
-
-  std::size_t taken = 0;      ///< bytes handed out
-  std::size_t lastPiece = 0;  ///< size of the last piece handed out
-
- private:
-  std::string_view text_;
-  std::vector<std::size_t> sizes_;
-  std::size_t next_ = 0;
-};
-
+/// The result as text, for a failure report.
 std::string describe(const common::Result<json::MaybeObject>& result) {
   if (!result.ok()) return "error " + std::to_string(static_cast<int>(result.kind())) + ": " + result.message();
   std::string text;
@@ -52,6 +29,7 @@ std::string describe(const common::Result<json::MaybeObject>& result) {
   return text;
 }
 
+/// Same value, or same failure (kind and message).
 bool sameResult(const common::Result<json::MaybeObject>& a, const common::Result<json::MaybeObject>& b) {
   if (a.ok() != b.ok()) return false;
   if (a.ok()) return a.value() == b.value();
@@ -71,16 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string_view text(reinterpret_cast<const char*>(data + 1 + sizeCount), size - 1 - sizeCount);
 
-  ChunkSource whole(text, {text.size() + 1});
-  const common::Result<json::MaybeObject> expected = json::readResponse(whole);
+  const common::Result<json::MaybeObject> expected = fuzzing::readWholeResponse(text);
 
-  ChunkSource pieces(text, sizes);
+  fuzzing::ChunkSource pieces(text, sizes);
   const common::Result<json::MaybeObject> chunked = json::readResponse(pieces);
   if (!sameResult(chunked, expected)) {
     fuzzing::fail("reading in pieces differs from reading in one piece", describe(chunked), describe(expected));
   }
 
-  ChunkSource bytes(text, {1});
+  fuzzing::ChunkSource bytes(text, {1});
   const common::Result<json::MaybeObject> byByte = json::readResponse(bytes);
   if (!sameResult(byByte, expected)) {
     fuzzing::fail("byte-by-byte reading differs from reading in one piece", describe(byByte), describe(expected));
