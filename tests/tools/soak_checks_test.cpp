@@ -1,0 +1,231 @@
+// The soak test's checks: a faithful record of a run passes, and each kind of
+// fault in the logs, the console, the error output or the exit status is
+// caught by the check named for it. A soak whose checks cannot fail would
+// prove nothing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "checks.h"
+#include "mix.h"
+
+namespace {
+
+using namespace soak;
+
+constexpr std::uint64_t kSeed = 20261216;
+constexpr std::uint64_t kTests = 400;
+constexpr int kPort = 4433;
+const std::string kUrl = "wss://127.0.0.1:4433/signer/";
+const std::string kPrefix = "2026/12/16 10:11:12 ";
+const std::string kSeparator(52, '=');
+
+/// What a correct run of a plan leaves, as lines.
+struct Record {
+  std::vector<std::string> synthetic, detailed, console, errors;
+  int exitStatus = 0;
+};
+
+Record faithfulRecord(const RunPlan& plan) {
+  Record r;
+  r.console = {
+      "Usando porta WebSocket customizada: " + std::to_string(kPort), "URL do servidor: " + kUrl,
+      "Iniciando testes de " + std::to_string(plan.tests) + " mensagens. Resultados:", kSeparator};
+  Mix mix(plan.seed, plan.extras);
+  SoakTest previous;
+  std::uint64_t passed = 0;
+  bool discarded = false;
+  for (std::uint64_t i = 0; i < plan.tests; ++i) {
+    SoakTest test = mix.next();
+    r.detailed.push_back(kPrefix + "Sending request for message ID " + test.id +
+                         ": map[command:sign]");
+    if (i > 0 && previous.endsConnection) {
+      r.detailed.push_back(kPrefix + "Reconnected to " + kUrl + " before message ID " + test.id);
+    }
+    if (i > 0 && previous.sendsExtra) {
+      r.detailed.push_back(kPrefix +
+                           "Discarded unexpected message from the signer before message ID " +
+                           test.id + ": map[unsolicited:true]");
+      discarded = true;
+    }
+    r.detailed.push_back(kPrefix + "Received response for message ID " + test.id +
+                         ": map[list:[<a>");
+    r.detailed.push_back("</a>]]");  // a response rendering that spans lines
+    r.synthetic.push_back(kPrefix + test.verdict);
+    r.console.push_back(kPrefix + test.verdict);
+    passed += test.passes ? 1 : 0;
+    previous = std::move(test);
+  }
+  r.console.insert(r.console.end(),
+                   {kSeparator, "Total de testes: " + std::to_string(plan.tests),
+                    "Testes passados: " + std::to_string(passed),
+                    "Testes com falha: " + std::to_string(plan.tests - passed), kSeparator,
+                    "Testes concluídos. Logs detalhados salvos em 'detailed.log' e sintéticos em "
+                    "'synthetic.log'."});
+  if (discarded) {
+    r.errors.push_back(
+        kPrefix + "Warning: the signer sent messages that no request asked for; see detailed.log");
+  }
+  r.exitStatus = passed < plan.tests ? 1 : 0;
+  return r;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+Findings check(const RunPlan& plan, const Record& r) {
+  std::istringstream synthetic(joined(r.synthetic)), detailed(joined(r.detailed)),
+      console(joined(r.console)), errors(joined(r.errors));
+  RunRecord record{synthetic, detailed, console, errors, r.exitStatus, kPort};
+  Findings findings;
+  checkRun(plan, record, findings);
+  return findings;
+}
+
+/// The index of the first line holding `text`.
+std::size_t lineWith(const std::vector<std::string>& lines, const std::string& text) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find(text) != std::string::npos) return i;
+  }
+  ADD_FAILURE() << "no line holds " << text;
+  return 0;
+}
+
+/// The id of the first test after one for which `pick` holds.
+std::string idAfter(const RunPlan& plan, const std::function<bool(const SoakTest&)>& pick) {
+  Mix mix(plan.seed, plan.extras);
+  for (std::uint64_t i = 0; i + 1 < plan.tests; ++i) {
+    if (pick(mix.next())) return testId(i + 1);
+  }
+  ADD_FAILURE() << "the plan has no such test";
+  return "";
+}
+
+TEST(SoakMixTest, SameSeedSameTestsWhateverTheLength) {
+  Mix a(kSeed, true), b(kSeed, true), other(kSeed + 1, true);
+  bool differs = false;
+  for (int i = 0; i < 200; ++i) {
+    SoakTest x = a.next(), y = b.next();
+    EXPECT_EQ(x.entry, y.entry);
+    EXPECT_EQ(x.verdict, y.verdict);
+    differs |= other.next().entry != x.entry;
+  }
+  EXPECT_TRUE(differs);
+  std::uint64_t number = 0;
+  EXPECT_TRUE(parseTestId(testId(1234), number));
+  EXPECT_EQ(number, 1234u);
+  for (const char* bad : {"soak-", "soak-01", "soak-1x", "test-1", "soak--1"}) {
+    EXPECT_FALSE(parseTestId(bad, number)) << bad;
+  }
+}
+
+TEST(SoakChecksTest, FaithfulRecordPasses) {
+  for (bool extras : {true, false}) {
+    const RunPlan plan{kSeed, extras, kTests};
+    Findings findings = check(plan, faithfulRecord(plan));
+    EXPECT_TRUE(findings.ok()) << (extras ? "with" : "without") << " extras:\n"
+                               << findings.report();
+  }
+}
+
+TEST(SoakChecksTest, EachFaultIsCaughtByItsCheck) {
+  const RunPlan plan{kSeed, true, kTests};
+  const std::string afterClose = idAfter(plan, [](const SoakTest& t) { return t.endsConnection; });
+  const std::string afterExtra = idAfter(plan, [](const SoakTest& t) { return t.sendsExtra; });
+  struct Case {
+    const char* fault;
+    const char* check;
+    std::function<void(Record&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"a verdict line missing", kOneVerdictEach,
+       [](Record& r) { r.synthetic.erase(r.synthetic.begin() + 7); }},
+      {"a verdict line twice", kOneVerdictEach,
+       [](Record& r) { r.synthetic.insert(r.synthetic.begin() + 7, r.synthetic[7]); }},
+      {"two verdict lines swapped", kOneVerdictEach,
+       [](Record& r) { std::swap(r.synthetic[3], r.synthetic[4]); }},
+      {"a verdict without its date-time", kOneVerdictEach,
+       [](Record& r) { r.synthetic[5] = r.synthetic[5].substr(kPrefix.size()); }},
+      {"a verdict line after the last test", kOneVerdictEach,
+       [](Record& r) { r.synthetic.push_back(r.synthetic.back()); }},
+      {"a wrong verdict", kVerdicts,
+       [](Record& r) {
+         std::size_t i = lineWith(r.synthetic, "Status: Success,");
+         r.synthetic[i].replace(r.synthetic[i].find("Success"), 7, "Failure");
+       }},
+      {"a wrong error text", kVerdicts,
+       [](Record& r) { r.synthetic[lineWith(r.synthetic, ", Error: ")] += "!"; }},
+      {"the console missing a verdict", kConsole,
+       [](Record& r) { r.console.erase(r.console.begin() + 9); }},
+      {"the console without its address", kConsole,
+       [](Record& r) { r.console.erase(r.console.begin() + 1); }},
+      {"a pass counted as a failure", kSummary,
+       [](Record& r) {
+         std::size_t i = lineWith(r.console, "Testes passados: ");
+         std::uint64_t passed = std::stoull(r.console[i].substr(17));
+         r.console[i] = "Testes passados: " + std::to_string(passed - 1);
+         r.console[i + 1] = "Testes com falha: " + std::to_string(kTests - passed + 1);
+       }},
+      {"totals that do not add up", kSummary,
+       [](Record& r) {
+         r.console[lineWith(r.console, "Testes com falha: ")] = "Testes com falha: 0";
+       }},
+      {"a wrong total", kSummary,
+       [](Record& r) {
+         r.console[lineWith(r.console, "Total de testes: ")] = "Total de testes: 1";
+       }},
+      {"no summary", kSummary, [](Record& r) { r.console.resize(r.console.size() - 6); }},
+      {"exit status 0 although tests failed", kExitStatus, [](Record& r) { r.exitStatus = 0; }},
+      {"a request sent twice", kOneRequestEach,
+       [](Record& r) { r.detailed.insert(r.detailed.begin() + 4, r.detailed[0]); }},
+      {"a request not logged", kOneRequestEach,
+       [](Record& r) {
+         r.detailed.erase(r.detailed.begin() + lineWith(r.detailed, "message ID soak-9:"));
+       }},
+      {"no reconnect after a close or drop", kReconnects,
+       [&](Record& r) {
+         r.detailed.erase(r.detailed.begin() +
+                          lineWith(r.detailed, "before message ID " + afterClose));
+       }},
+      {"a reconnect nobody needed", kReconnects,
+       [](Record& r) {
+         r.detailed.push_back(kPrefix + "Reconnected to " + kUrl + " before message ID soak-2");
+       }},
+      {"a reconnect that failed", kReconnects,
+       [](Record& r) {
+         r.detailed.push_back(kPrefix + "Error reconnecting for message ID soak-3: refused");
+       }},
+      {"an extra message not discarded", kDiscards,
+       [&](Record& r) {
+         r.detailed.erase(r.detailed.begin() +
+                          lineWith(r.detailed,
+                                   "Discarded unexpected message from the signer "
+                                   "before message ID " +
+                                       afterExtra + ":"));
+       }},
+      {"a message discarded where none was sent", kDiscards,
+       [](Record& r) {
+         r.detailed.push_back(
+             kPrefix + "Discarded unexpected message from the signer before message ID soak-0: x");
+       }},
+      {"no warning about unrequested messages", kErrorOutput, [](Record& r) { r.errors.clear(); }},
+      {"the warning twice", kErrorOutput, [](Record& r) { r.errors.push_back(r.errors.at(0)); }},
+      {"another line on the error output", kErrorOutput,
+       [](Record& r) { r.errors.push_back(kPrefix + "Failed to write golden file"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    Record record = faithfulRecord(plan);
+    c.change(record);
+    Findings findings = check(plan, record);
+    EXPECT_TRUE(findings.failed(c.check)) << "not caught; findings:\n" << findings.report();
+  }
+}
+
+}  // namespace

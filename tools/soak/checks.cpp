@@ -1,0 +1,291 @@
+#include "checks.h"
+
+#include <cctype>
+#include <string_view>
+#include <vector>
+
+#include "mix.h"
+
+namespace soak {
+namespace {
+
+const std::string kSeparator(52, '=');
+constexpr std::size_t kShownLength = 240;
+constexpr std::string_view kWarning =
+    "Warning: the signer sent messages that no request asked for; see detailed.log";
+constexpr std::string_view kSending = "Sending request for message ID ";
+constexpr std::string_view kDiscarded =
+    "Discarded unexpected message from the signer before message ID ";
+constexpr std::string_view kReconnectFailed = "Error reconnecting for message ID ";
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+/// `text`, cut short for a report.
+std::string shown(std::string_view text) {
+  if (text.size() <= kShownLength) return std::string(text);
+  return std::string(text.substr(0, kShownLength)) + "...";
+}
+
+/// The text after the "YYYY/MM/DD hh:mm:ss " prefix; false when there is none.
+bool withoutDateTime(std::string_view line, std::string_view& text) {
+  constexpr std::string_view kShape = "dddd/dd/dd dd:dd:dd ";
+  if (line.size() < kShape.size()) return false;
+  for (std::size_t i = 0; i < kShape.size(); ++i) {
+    bool digit = std::isdigit(static_cast<unsigned char>(line[i])) != 0;
+    if (kShape[i] == 'd' ? !digit : line[i] != kShape[i]) return false;
+  }
+  text = line.substr(kShape.size());
+  return true;
+}
+
+/// Whether a verdict line's status is a pass ("Success", "Success (Expected Failure...)").
+bool isPass(std::string_view verdict) {
+  constexpr std::string_view kStatus = ", Status: ";
+  std::size_t at = verdict.find(kStatus);
+  return at != std::string_view::npos && startsWith(verdict.substr(at + kStatus.size()), "Success");
+}
+
+struct VerdictCounts {
+  std::uint64_t lines = 0;
+  std::uint64_t passed = 0;
+};
+
+void expectLine(std::istream& in, const std::string& expected, const char* check,
+                const std::string& where, Findings& findings) {
+  std::string line;
+  if (!std::getline(in, line)) {
+    findings.fail(check, where + ": expected \"" + shown(expected) + "\", found the end");
+  } else if (line != expected) {
+    findings.fail(check,
+                  where + ": expected \"" + shown(expected) + "\", found \"" + shown(line) + "\"");
+  }
+}
+
+/// Compares synthetic.log with the plan's verdicts and with the console lines between the header
+/// and the summary.
+VerdictCounts checkVerdictLines(const RunPlan& plan, RunRecord& record, Findings& findings) {
+  expectLine(record.console, "Usando porta WebSocket customizada: " + std::to_string(record.port),
+             kConsole, "console header", findings);
+  expectLine(record.console, "URL do servidor: " + record.url(), kConsole, "console header",
+             findings);
+  expectLine(record.console,
+             "Iniciando testes de " + std::to_string(plan.tests) + " mensagens. Resultados:",
+             kConsole, "console header", findings);
+  expectLine(record.console, kSeparator, kConsole, "console header", findings);
+
+  VerdictCounts counts;
+  Mix mix(plan.seed, plan.extras);
+  bool afterExtra = false;
+  std::string line;
+  for (std::uint64_t i = 0; i < plan.tests; ++i) {
+    const SoakTest test = mix.next();
+    if (!std::getline(record.synthetic, line)) {
+      findings.fail(kOneVerdictEach, "synthetic.log ends after " + std::to_string(i) +
+                                         " lines; the catalogue has " + std::to_string(plan.tests) +
+                                         " tests");
+      break;
+    }
+    ++counts.lines;
+    const std::string where = "synthetic.log line " + std::to_string(i + 1);
+    expectLine(record.console, line, kConsole, "console, as " + where, findings);
+    std::string_view text;
+    if (!withoutDateTime(line, text)) {
+      findings.fail(kOneVerdictEach, where + " has no date-time prefix: \"" + shown(line) + "\"");
+    } else if (!startsWith(text, "ID: " + test.id + ", ")) {
+      findings.fail(kOneVerdictEach,
+                    where + " should be " + test.id + "'s: \"" + shown(text) + "\"");
+    } else if (text != test.verdict) {
+      findings.fail(kVerdicts,
+                    test.id + " (" + behaviourName(test.behaviour) +
+                        (afterExtra ? ", after a test whose reply had an extra message" : "") +
+                        "): expected \"" + shown(test.verdict) + "\", found \"" + shown(text) +
+                        "\"");
+    }
+    if (isPass(text)) ++counts.passed;
+    afterExtra = test.sendsExtra;
+  }
+  std::uint64_t surplus = 0;
+  while (std::getline(record.synthetic, line)) ++surplus;
+  if (surplus > 0) {
+    findings.fail(kOneVerdictEach, "synthetic.log has " + std::to_string(surplus) +
+                                       " lines after the " + std::to_string(plan.tests) +
+                                       " expected");
+  }
+  return counts;
+}
+
+/// Reads "LABEL: NUMBER"; false when the line is not that.
+bool readTotal(std::istream& in, std::string_view label, std::uint64_t& value, Findings& findings) {
+  std::string line;
+  if (!std::getline(in, line) || !startsWith(line, label)) {
+    findings.fail(kSummary,
+                  "expected \"" + std::string(label) + "N\", found \"" + shown(line) + "\"");
+    return false;
+  }
+  std::string digits = line.substr(label.size());
+  if (digits.empty() || digits.size() > 18 ||
+      digits.find_first_not_of("0123456789") != std::string::npos) {
+    findings.fail(kSummary, "not a count: \"" + shown(line) + "\"");
+    return false;
+  }
+  value = std::stoull(digits);
+  return true;
+}
+
+void checkSummary(const RunPlan& plan, const VerdictCounts& counts, RunRecord& record,
+                  Findings& findings) {
+  expectLine(record.console, kSeparator, kSummary, "console after the verdicts", findings);
+  std::uint64_t total = 0, passed = 0, failed = 0;
+  bool read = readTotal(record.console, "Total de testes: ", total, findings) &&
+              readTotal(record.console, "Testes passados: ", passed, findings) &&
+              readTotal(record.console, "Testes com falha: ", failed, findings);
+  if (read) {
+    auto figures = [](std::uint64_t t, std::uint64_t p, std::uint64_t f) {
+      return std::to_string(t) + " tests, " + std::to_string(p) + " passed, " + std::to_string(f) +
+             " failed";
+    };
+    if (total != plan.tests || passed + failed != total) {
+      findings.fail(kSummary, "the summary says " + figures(total, passed, failed) + " for " +
+                                  std::to_string(plan.tests) + " tests");
+    }
+    if (passed != counts.passed || failed != counts.lines - counts.passed) {
+      findings.fail(kSummary,
+                    "the summary says " + figures(total, passed, failed) +
+                        "; the verdict lines say " +
+                        figures(counts.lines, counts.passed, counts.lines - counts.passed));
+    }
+  }
+  expectLine(record.console, kSeparator, kSummary, "console after the totals", findings);
+  expectLine(record.console,
+             "Testes concluídos. Logs detalhados salvos em 'detailed.log' e sintéticos em "
+             "'synthetic.log'.",
+             kSummary, "console, last line", findings);
+  std::string line;
+  if (std::getline(record.console, line)) {
+    findings.fail(kSummary, "console goes on after the summary: \"" + shown(line) + "\"");
+  }
+
+  const int expectedStatus = counts.passed < counts.lines || counts.lines < plan.tests ? 1 : 0;
+  if (record.exitStatus != expectedStatus) {
+    findings.fail(kExitStatus, "testar exited with " + std::to_string(record.exitStatus) +
+                                   ", expected " + std::to_string(expectedStatus));
+  }
+}
+
+/// Counts per test of one kind of detailed-log line (saturating at 255).
+class PerTest {
+ public:
+  explicit PerTest(std::uint64_t tests) : counts_(tests, 0) {}
+  /// Counts a line naming `id`; false when `id` is not one of the run's tests.
+  bool add(const std::string& id) {
+    std::uint64_t number = 0;
+    if (!parseTestId(id, number) || number >= counts_.size()) return false;
+    if (counts_[number] < 255) ++counts_[number];
+    return true;
+  }
+  unsigned operator[](std::uint64_t number) const { return counts_[number]; }
+
+ private:
+  std::vector<unsigned char> counts_;
+};
+
+/// The id that starts `text` and ends at a space, a colon or the end.
+std::string leadingId(std::string_view text) {
+  return std::string(text.substr(0, text.find_first_of(" :")));
+}
+
+void checkDetailedLog(const RunPlan& plan, RunRecord& record, Findings& findings) {
+  const std::string reconnected = "Reconnected to " + record.url() + " before message ID ";
+  PerTest requests(plan.tests), reconnects(plan.tests), discards(plan.tests);
+  std::uint64_t nextRequest = 0;
+  std::string line;
+  while (std::getline(record.detailed, line)) {
+    std::string_view text;
+    if (!withoutDateTime(line, text)) continue;  // the rest of a multi-line response
+    if (startsWith(text, kSending)) {
+      std::string id = leadingId(text.substr(kSending.size()));
+      if (!requests.add(id)) {
+        findings.fail(kOneRequestEach, "a request for an unknown test: \"" + shown(text) + "\"");
+      } else if (id != testId(nextRequest)) {
+        findings.fail(kOneRequestEach,
+                      "request " + std::to_string(nextRequest + 1) + " is for " + id);
+      }
+      ++nextRequest;
+    } else if (startsWith(text, reconnected)) {
+      if (!reconnects.add(std::string(text.substr(reconnected.size())))) {
+        findings.fail(kReconnects, "a reconnect before an unknown test: \"" + shown(text) + "\"");
+      }
+    } else if (startsWith(text, kReconnectFailed)) {
+      findings.fail(kReconnects, "\"" + shown(text) + "\"");
+    } else if (startsWith(text, kDiscarded)) {
+      if (!discards.add(leadingId(text.substr(kDiscarded.size())))) {
+        findings.fail(kDiscards, "a discard before an unknown test: \"" + shown(text) + "\"");
+      }
+    }
+  }
+
+  Mix mix(plan.seed, plan.extras);
+  SoakTest previous;
+  for (std::uint64_t i = 0; i < plan.tests; ++i) {
+    SoakTest test = mix.next();
+    if (requests[i] != 1) {
+      findings.fail(kOneRequestEach,
+                    test.id + " has " + std::to_string(requests[i]) + " request lines");
+    }
+    const unsigned expectedReconnects = i > 0 && previous.endsConnection ? 1 : 0;
+    if (reconnects[i] != expectedReconnects) {
+      findings.fail(kReconnects,
+                    test.id + " (after " + (i > 0 ? behaviourName(previous.behaviour) : "nothing") +
+                        ") has " + std::to_string(reconnects[i]) + " reconnect lines, expected " +
+                        std::to_string(expectedReconnects));
+    }
+    const unsigned expectedDiscards = i > 0 && previous.sendsExtra ? 1 : 0;
+    if (discards[i] != expectedDiscards) {
+      findings.fail(kDiscards, test.id + " has " + std::to_string(discards[i]) +
+                                   " lines discarding a message before it, expected " +
+                                   std::to_string(expectedDiscards));
+    }
+    previous = std::move(test);
+  }
+}
+
+/// Whether a message was sent after a reply and another request followed it.
+bool anyDiscardExpected(const RunPlan& plan) {
+  Mix mix(plan.seed, plan.extras);
+  for (std::uint64_t i = 0; i + 1 < plan.tests; ++i) {
+    if (mix.next().sendsExtra) return true;
+  }
+  return false;
+}
+
+void checkErrorOutput(const RunPlan& plan, RunRecord& record, Findings& findings) {
+  const bool warningExpected = anyDiscardExpected(plan);
+  std::uint64_t warnings = 0;
+  std::string line;
+  while (std::getline(record.errors, line)) {
+    std::string_view text;
+    if (withoutDateTime(line, text) && text == kWarning) {
+      ++warnings;
+    } else {
+      findings.fail(kErrorOutput, "unexpected line: \"" + shown(line) + "\"");
+    }
+  }
+  if (warnings != (warningExpected ? 1 : 0)) {
+    findings.fail(kErrorOutput, "the warning about unrequested messages appears " +
+                                    std::to_string(warnings) + " times, expected " +
+                                    (warningExpected ? "once" : "never"));
+  }
+}
+
+}  // namespace
+
+void checkRun(const RunPlan& plan, RunRecord& record, Findings& findings) {
+  VerdictCounts counts = checkVerdictLines(plan, record, findings);
+  checkSummary(plan, counts, record, findings);
+  checkDetailedLog(plan, record, findings);
+  checkErrorOutput(plan, record, findings);
+}
+
+}  // namespace soak

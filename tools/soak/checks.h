@@ -1,0 +1,57 @@
+// The soak test's checks of what one run of the harness left behind: its
+// synthetic and detailed logs, its console and error output, its exit status.
+// The tests of the run are regenerated from the plan, one at a time.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+
+#include "findings.h"
+
+namespace soak {
+
+/// The check names, as reported.
+inline constexpr const char* kOneVerdictEach = "one verdict line per test, in catalogue order";
+inline constexpr const char* kVerdicts = "verdicts";
+inline constexpr const char* kConsole = "console shows the synthetic log";
+inline constexpr const char* kSummary = "summary totals";
+inline constexpr const char* kExitStatus = "exit status";
+inline constexpr const char* kOneRequestEach = "one request per test in the detailed log";
+inline constexpr const char* kReconnects = "reconnects";
+inline constexpr const char* kDiscards = "discarded messages";
+inline constexpr const char* kErrorOutput = "error output";
+
+/// The run's tests: the first `tests` of Mix(seed, extras).
+struct RunPlan {
+  std::uint64_t seed = 0;
+  bool extras = true;
+  std::uint64_t tests = 0;
+};
+
+/// What the run left behind.
+struct RunRecord {
+  std::istream& synthetic;  ///< synthetic.log
+  std::istream& detailed;   ///< detailed.log
+  std::istream& console;    ///< the standard output
+  std::istream& errors;     ///< the error output
+  int exitStatus = 0;
+  int port = 0;  ///< The stand-in's port, given to the harness with -ws.
+
+  /// The signer's address, as the harness prints it.
+  std::string url() const { return "wss://127.0.0.1:" + std::to_string(port) + "/signer/"; }
+};
+
+/// Checks the run against its plan:
+/// - synthetic.log has exactly one line per test, in catalogue order, and each
+///   is the verdict the test's behaviour must get;
+/// - the console shows the same lines between its header and a summary whose
+///   totals add up and match the lines; the exit status is 1 exactly when a
+///   test failed;
+/// - detailed.log sends each request once, in order, reconnects before
+///   exactly the tests that follow one that ended the connection, and
+///   discards a message before exactly the tests that follow an extra message;
+/// - the error output is empty, except for one warning line when messages were discarded.
+void checkRun(const RunPlan& plan, RunRecord& record, Findings& findings);
+
+}  // namespace soak
