@@ -1,0 +1,227 @@
+// The soak test: runs the harness on N and then 4N tests against the stand-in
+// signer, with a seeded random mix of signer behaviours, checks every run's
+// logs and summary, and checks that open descriptors and peak memory do not
+// grow with the number of tests.
+//
+//   soak [N] [--seed S] [--no-extra] [--keep]
+//
+// N defaults to 100000. --seed repeats an earlier mix (the seed is printed);
+// --no-extra leaves out messages the signer sends after a reply unasked;
+// --keep keeps the temporary directory with the catalogues and logs.
+// Exit status: 0 when every check passed, 1 when a check failed, 2 when the
+// soak could not run.
+#include <algorithm>
+#include <charconv>
+#include <cinttypes>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "round.h"
+#include "scratch.h"
+
+namespace {
+
+using namespace soak;
+
+constexpr std::uint64_t kDefaultTests = 100000;
+constexpr std::uint64_t kMostTests = 1000000000;
+constexpr std::uint64_t kGrowth = 4;
+/// The harness keeps a handful of descriptors open (standard streams, logs,
+/// the connection, its event loop); far fewer than this.
+constexpr int kFewDescriptors = 32;
+/// A run may catch one more open for a moment (a signed file, a reconnect).
+constexpr int kDescriptorSlack = 2;
+/// The catalogue is loaded whole, so peak memory legitimately grows with it:
+/// by its text (read whole) and the request texts kept from it, so twice its
+/// bytes, plus a record per test (six strings, about 200 bytes, twice that
+/// while the list of records grows), plus a fixed slack. At 100,000 tests a
+/// run takes about 390 bytes a test, so a leak of a few hundred bytes per
+/// test (a response, a log line) shows.
+constexpr std::uint64_t kBytesPerCatalogueByte = 2;
+constexpr std::uint64_t kBytesPerTestRecord = 400;
+constexpr std::int64_t kRssSlackKiB = 16 * 1024;
+
+constexpr const char* kDescriptorsCheck = "open descriptors do not grow with N";
+constexpr const char* kMemoryCheck = "peak RSS does not grow with N";
+
+struct Options {
+  std::uint64_t tests = kDefaultTests;
+  std::uint64_t seed = 0;
+  bool seedGiven = false;
+  bool extras = true;
+  bool keep = false;
+};
+
+int usage(const std::string& problem) {
+  std::cerr << "soak: " << problem << "\n"
+            << "usage: soak [N] [--seed S] [--no-extra] [--keep]\n";
+  return 2;
+}
+
+/// A decimal number that fits 64 bits, digits only.
+bool parseCount(const std::string& text, std::uint64_t& value) {
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, value);
+  return !text.empty() && error == std::errc() && stop == end;
+}
+
+std::string mib(double kib) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MiB", kib / 1024);
+  return text;
+}
+
+std::string figureRow(const char* name, const RoundFigures& figures) {
+  char row[160];
+  std::snprintf(row, sizeof row, "%-4s %10" PRIu64 " %10.1f %12s %16d %12s", name, figures.tests,
+                figures.run.seconds, mib(static_cast<double>(figures.run.peakRssKiB)).c_str(),
+                figures.run.maxDescriptors,
+                mib(static_cast<double>(figures.catalogueBytes) / 1024).c_str());
+  return row;
+}
+
+/// Compares the two rounds' descriptors and memory.
+void compareRounds(const RoundFigures& small, const RoundFigures& large, Findings& findings) {
+  const int most = std::max(small.run.maxDescriptors, large.run.maxDescriptors);
+  if (most > kFewDescriptors ||
+      std::abs(large.run.maxDescriptors - small.run.maxDescriptors) > kDescriptorSlack) {
+    findings.fail(kDescriptorsCheck, "at most " + std::to_string(small.run.maxDescriptors) +
+                                         " open with " + std::to_string(small.tests) + " tests, " +
+                                         std::to_string(large.run.maxDescriptors) + " with " +
+                                         std::to_string(large.tests));
+    const RoundFigures& worse =
+        large.run.maxDescriptors >= small.run.maxDescriptors ? large : small;
+    for (const std::string& descriptor : worse.run.descriptorsAtMax)
+      findings.fail(kDescriptorsCheck, descriptor);
+  }
+  const std::int64_t growth = large.run.peakRssKiB - small.run.peakRssKiB;
+  const std::uint64_t moreTests = large.tests - small.tests;
+  const std::uint64_t moreBytes = large.catalogueBytes - small.catalogueBytes;
+  const std::int64_t allowed =
+      static_cast<std::int64_t>(
+          (kBytesPerCatalogueByte * moreBytes + kBytesPerTestRecord * moreTests) / 1024) +
+      kRssSlackKiB;
+  std::cout << "soak: peak RSS grew by " << mib(static_cast<double>(growth)) << " for " << moreTests
+            << " more tests (" << growth * 1024 / static_cast<std::int64_t>(moreTests)
+            << " bytes a test) and " << mib(static_cast<double>(moreBytes) / 1024)
+            << " more catalogue; allowed: " << mib(static_cast<double>(allowed)) << "\n";
+  if (growth > allowed) {
+    findings.fail(kMemoryCheck, mib(static_cast<double>(small.run.peakRssKiB)) + " with " +
+                                    std::to_string(small.tests) + " tests, " +
+                                    mib(static_cast<double>(large.run.peakRssKiB)) + " with " +
+                                    std::to_string(large.tests) + "; allowed growth " +
+                                    mib(static_cast<double>(allowed)));
+  }
+}
+
+int soakRun(const Options& options) {
+  const Programs programs{SOAK_TESTAR, SOAK_STANDIN, SOAK_MAKE_TEST_CERTS};
+  common::Result<std::filesystem::path> scratch = makeScratchDir();
+  if (!scratch.ok()) {
+    std::cerr << "soak: cannot run: " << scratch.message() << "\n";
+    return 2;
+  }
+  const std::filesystem::path directory = scratch.value();
+  auto finish = [&](int status) {
+    if (options.keep) {
+      std::cout << "soak: the catalogues and logs are in " << directory.string() << "\n";
+    } else {
+      removeScratchDir(directory);
+    }
+    return status;
+  };
+
+  common::Result<std::unique_ptr<StandinProcess>> standin =
+      StandinProcess::start(programs, directory);
+  if (!standin.ok()) {
+    std::cerr << "soak: cannot run: " << standin.message() << "\n";
+    return finish(2);
+  }
+  std::cout << "soak: seed " << options.seed << " (add --seed " << options.seed
+            << " to repeat this mix)" << (options.extras ? "" : ", without extra messages") << "\n"
+            << "soak: stand-in signer at " << standin.value()->url() << "\n";
+
+  std::vector<std::string> failed;
+  std::vector<RoundFigures> rounds;
+  for (std::uint64_t tests : {options.tests, kGrowth * options.tests}) {
+    std::cout << "soak: running " << tests << " tests..." << std::flush;
+    Findings findings;
+    const RunPlan plan{options.seed, options.extras, tests};
+    const std::filesystem::path roundDir = directory / ("run-" + std::to_string(tests));
+    common::Result<RoundFigures> round =
+        runRound(programs, *standin.value(), plan, roundDir, findings);
+    if (!round.ok()) {
+      std::cout << "\n";
+      std::cerr << "soak: cannot run: " << round.message() << "\n";
+      return finish(2);
+    }
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, " %.1f s\n", round.value().run.seconds);
+    std::cout << seconds << "soak:   mix: " << round.value().counts.describe() << "\n";
+    if (!findings.ok()) {
+      std::cout << "soak: in the run of " << tests << " tests:\n" << findings.report();
+      for (const std::string& check : findings.failedChecks())
+        failed.push_back(check + " (" + std::to_string(tests) + " tests)");
+    }
+    rounds.push_back(std::move(round).value());
+    if (!options.keep) removeScratchDir(roundDir);
+  }
+
+  Findings growth;
+  compareRounds(rounds[0], rounds[1], growth);
+  if (!growth.ok()) std::cout << growth.report();
+  for (const std::string& check : growth.failedChecks()) failed.push_back(check);
+
+  std::cout << "\n     "
+            << "     tests    seconds     peak RSS  max descriptors    catalogue\n"
+            << figureRow("N", rounds[0]) << "\n"
+            << figureRow("4N", rounds[1]) << "\n\n";
+  if (failed.empty()) {
+    std::cout << "soak: all checks passed\n";
+    return finish(0);
+  }
+  std::cout << "soak: FAILED:";
+  for (const std::string& check : failed) std::cout << "\n  " << check;
+  std::cout << "\n";
+  return finish(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  bool countGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--seed") {
+      if (i + 1 >= argc || !parseCount(argv[++i], options.seed))
+        return usage("--seed takes a number");
+      options.seedGiven = true;
+    } else if (arg == "--no-extra") {
+      options.extras = false;
+    } else if (arg == "--keep") {
+      options.keep = true;
+    } else if (arg == "-h" || arg == "--help") {
+      return usage("soak-tests the harness against the stand-in signer");
+    } else if (!countGiven && parseCount(arg, options.tests) && options.tests > 0 &&
+               options.tests <= kMostTests) {
+      countGiven = true;
+    } else {
+      return usage("unexpected argument \"" + arg + "\"");
+    }
+  }
+  if (!options.seedGiven) {
+    std::random_device device;
+    options.seed = std::uint64_t{device()} << 32 | device();
+  }
+  installInterruptHandler();
+  std::signal(SIGPIPE, SIG_IGN);  // a closed output must not stop the clean-up
+  return soakRun(options);
+}
