@@ -50,6 +50,7 @@ bool isPass(std::string_view verdict) {
 struct VerdictCounts {
   std::uint64_t lines = 0;
   std::uint64_t passed = 0;
+  std::vector<std::string> failedIds;  ///< In catalogue order, for the list after the summary.
 };
 
 void expectLine(std::istream& in, const std::string& expected, const char* check,
@@ -103,7 +104,11 @@ VerdictCounts checkVerdictLines(const RunPlan& plan, RunRecord& record, Findings
                         "): expected \"" + shown(test.verdict) + "\", found \"" + shown(text) +
                         "\"");
     }
-    if (isPass(text)) ++counts.passed;
+    if (isPass(text)) {
+      ++counts.passed;
+    } else {
+      counts.failedIds.push_back(test.id);
+    }
     afterExtra = test.sendsExtra;
   }
   std::uint64_t surplus = 0;
@@ -158,6 +163,18 @@ void checkSummary(const RunPlan& plan, const VerdictCounts& counts, RunRecord& r
     }
   }
   expectLine(record.console, kSeparator, kSummary, "console after the totals", findings);
+  // The failed tests, each with its reason, in catalogue order.
+  if (!counts.failedIds.empty()) {
+    expectLine(record.console, "Falhas:", kSummary, "console after the summary", findings);
+    std::string entry;
+    for (const std::string& id : counts.failedIds) {
+      if (!std::getline(record.console, entry) || !startsWith(entry, "  " + id + ": ")) {
+        findings.fail(kSummary, "the list of failures should name " + id + " next, found \"" +
+                                    shown(entry) + "\"");
+        break;
+      }
+    }
+  }
   expectLine(record.console,
              "Testes concluídos. Logs detalhados salvos em 'detailed.log' e sintéticos em "
              "'synthetic.log'.",
