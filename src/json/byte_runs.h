@@ -3,9 +3,15 @@
 // attention.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TESTAR_JSON_SSE2 1
+#endif
 
 namespace json::detail {
 
@@ -40,24 +46,59 @@ std::size_t runLength(const char* p, const char* end, WordStops wordStops, ByteS
   return static_cast<std::size_t>(q - p);
 }
 
+#if TESTAR_JSON_SSE2
+/// Sixteen bytes at a time while `stops16` (a mask with one bit per byte that
+/// stops the scan) finds none, then runLength for the rest.
+template <typename Stops16, typename WordStops, typename ByteStops>
+std::size_t runLength16(const char* p, const char* end, Stops16 stops16, WordStops wordStops,
+                        ByteStops byteStops) {
+  const char* q = p;
+  while (end - q >= 16) {
+    const unsigned mask = stops16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)));
+    if (mask != 0) return static_cast<std::size_t>(q - p) + static_cast<std::size_t>(std::countr_zero(mask));
+    q += 16;
+  }
+  return static_cast<std::size_t>(q - p) + runLength(q, end, wordStops, byteStops);
+}
+
+/// Bit per byte of `v`: a quote, a backslash or a control character.
+inline unsigned quoteBackslashOrControl16(__m128i v) {
+  const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+  const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+  const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(quote, backslash), control)));
+}
+#endif
+
 /// Bytes inside a JSON string that the tokenizer passes over: all but the
 /// quote, the backslash and the control characters.
 inline std::size_t stringContentRun(const char* p, const char* end) {
-  return runLength(
-      p, end,
-      [](std::uint64_t w) { return (wordHasByte(w, '"') | wordHasByte(w, '\\') | wordHasBelow(w, 0x20)) != 0; },
-      [](unsigned char c) { return c == '"' || c == '\\' || c < 0x20; });
+  auto wordStops = [](std::uint64_t w) {
+    return (wordHasByte(w, '"') | wordHasByte(w, '\\') | wordHasBelow(w, 0x20)) != 0;
+  };
+  auto byteStops = [](unsigned char c) { return c == '"' || c == '\\' || c < 0x20; };
+#if TESTAR_JSON_SSE2
+  return runLength16(p, end, quoteBackslashOrControl16, wordStops, byteStops);
+#else
+  return runLength(p, end, wordStops, byteStops);
+#endif
 }
 
 /// Bytes of a validated string body that the decoder copies unchanged:
 /// printable ASCII other than the backslash.
 inline std::size_t plainAsciiRun(const char* p, const char* end) {
-  return runLength(
+  auto wordStops = [](std::uint64_t w) {
+    return ((w & kHighBits) | wordHasByte(w, '"') | wordHasByte(w, '\\') | wordHasBelow(w, 0x20)) != 0;
+  };
+  auto byteStops = [](unsigned char c) { return c == '"' || c == '\\' || c < 0x20 || c >= 0x80; };
+#if TESTAR_JSON_SSE2
+  return runLength16(
       p, end,
-      [](std::uint64_t w) {
-        return ((w & kHighBits) | wordHasByte(w, '"') | wordHasByte(w, '\\') | wordHasBelow(w, 0x20)) != 0;
-      },
-      [](unsigned char c) { return c == '"' || c == '\\' || c < 0x20 || c >= 0x80; });
+      [](__m128i v) { return quoteBackslashOrControl16(v) | static_cast<unsigned>(_mm_movemask_epi8(v)); },
+      wordStops, byteStops);
+#else
+  return runLength(p, end, wordStops, byteStops);
+#endif
 }
 
 }  // namespace json::detail

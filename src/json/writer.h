@@ -1,8 +1,10 @@
 // The three byte-exact forms in which JSON values leave the harness.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
+#include "common/line_parts.h"
 #include "json/value.h"
 
 namespace json {
@@ -23,6 +25,15 @@ void appendGoldenForm(std::string& out, const MaybeObject& object);
 /// [1e-4, 1e6) (1e+06, 1e-05). An absent object renders as map[].
 void appendRendering(std::string& out, const Value& value);
 void appendRendering(std::string& out, const MaybeObject& object);
+
+/// The same into a line gathered from pieces: long strings are referred to,
+/// not copied (see common::LineParts); the value must outlive the line.
+void appendRendering(common::LineParts& out, const MaybeObject& object);
+
+/// The size in bytes of the rendering, so that a line can be sized once
+/// before a rendering of tens of megabytes goes into it.
+std::size_t renderingSize(const Value& value);
+std::size_t renderingSize(const MaybeObject& object);
 
 /// Number forms of doubles used above, exposed for tests and other writers.
 void appendWireNumber(std::string& out, double value);

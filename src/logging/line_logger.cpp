@@ -1,6 +1,7 @@
 #include "logging/line_logger.h"
 
 #include <ctime>
+#include <vector>
 
 namespace logging {
 
@@ -30,6 +31,18 @@ void LineLogger::finishAndWrite(std::string& line) {
   if (line.back() != '\n') line.push_back('\n');  // never empty: the prefix is there
   const common::Status written = primary_.write(line);
   if (echo_ != nullptr) (void)echo_->write(line);
+  reportFailure(written);
+}
+
+void LineLogger::finishAndWrite(common::LineParts& line) {
+  if (line.back() != '\n') line.push_back('\n');
+  const std::vector<std::string_view> pieces = line.pieces();
+  const common::Status written = primary_.writeParts(pieces);
+  if (echo_ != nullptr) (void)echo_->writeParts(pieces);
+  reportFailure(written);
+}
+
+void LineLogger::reportFailure(const common::Status& written) {
   if (!written.ok() && report_ != nullptr && !reported_) {
     reported_ = true;
     report_->log("Error writing to " + name_ + ": " + written.message());

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/byte_sink.h"
+#include "common/line_parts.h"
 
 namespace logging {
 
@@ -45,8 +46,23 @@ class LineLogger {
     finishAndWrite(line);
   }
 
+  /// Logs one line gathered from pieces: `fill` appends to a LineParts, whose
+  /// large pieces are written from where they lie, without a copy (a line
+  /// that holds a whole signature). Still one write per line.
+  template <typename Fill>
+  void logGathered(Fill&& fill) {
+    common::LineParts line;
+    std::string prefix;
+    appendTimestampPrefix(prefix);
+    line.append(prefix);
+    fill(line);
+    finishAndWrite(line);
+  }
+
  private:
   void finishAndWrite(std::string& line);
+  void finishAndWrite(common::LineParts& line);
+  void reportFailure(const common::Status& written);
   LineSink& primary_;
   LineSink* echo_;
   std::string name_;

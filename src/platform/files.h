@@ -24,6 +24,8 @@ class OutputFile : public common::ByteSink {
   OutputFile& operator=(const OutputFile&) = delete;
   /// The error reads "write PATH: cause".
   common::Status write(std::string_view bytes) override;
+  /// One gathering write where the platform has one.
+  common::Status writeParts(std::span<const std::string_view> pieces) override;
   /// Closes now; failures are ignored.
   void close();
   /// The platform handle (a file descriptor on POSIX, a HANDLE on Windows).

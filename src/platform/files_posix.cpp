@@ -5,8 +5,12 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <span>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -56,6 +60,36 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
+/// Writes all of `pieces` in order with one writev (more only when the
+/// kernel takes less at a time); false with errno set on failure.
+bool writeAllGathered(int fd, std::span<const std::string_view> pieces) {
+  std::vector<iovec> vectors;
+  vectors.reserve(pieces.size());
+  for (std::string_view piece : pieces) {
+    if (!piece.empty()) vectors.push_back(iovec{const_cast<char*>(piece.data()), piece.size()});
+  }
+  std::size_t next = 0;
+  while (next < vectors.size()) {
+    const int count = static_cast<int>(std::min<std::size_t>(vectors.size() - next, IOV_MAX));
+    const ssize_t n = ::writev(fd, vectors.data() + next, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    // Skip what went out, part of a piece included.
+    std::size_t written = static_cast<std::size_t>(n);
+    while (next < vectors.size() && written >= vectors[next].iov_len) {
+      written -= vectors[next].iov_len;
+      ++next;
+    }
+    if (next < vectors.size()) {
+      vectors[next].iov_base = static_cast<char*>(vectors[next].iov_base) + written;
+      vectors[next].iov_len -= written;
+    }
+  }
+  return true;
+}
+
 /// The process's file-creation mask (read by setting and restoring it).
 mode_t currentUmask() {
   const mode_t mask = ::umask(022);
@@ -91,6 +125,12 @@ OutputFile::~OutputFile() { close(); }
 common::Status OutputFile::write(std::string_view bytes) {
   if (handle_ < 0) return failure("write", path_, EBADF);
   if (!writeAll(static_cast<int>(handle_), bytes)) return failure("write", path_, errno);
+  return common::Status::Ok();
+}
+
+common::Status OutputFile::writeParts(std::span<const std::string_view> pieces) {
+  if (handle_ < 0) return failure("write", path_, EBADF);
+  if (!writeAllGathered(static_cast<int>(handle_), pieces)) return failure("write", path_, errno);
   return common::Status::Ok();
 }
 

@@ -89,6 +89,7 @@ class Exchange {
         line += ")";
       }
       line += ": ";
+      line.reserve(line.size() + json::renderingSize(request.value()) + 1);
       json::appendRendering(line, request.value());
     });
     if (!reopenIfLost()) return;
@@ -193,8 +194,10 @@ class Exchange {
     if (response) {
       for (const char* key : kVolatileKeys) response->erase(key);
     }
-    detailed_.logWith([&](std::string& line) {
-      line += "Received response for message ID " + id_ + ": ";
+    // A response can hold a signature of tens of megabytes: the line is
+    // written from the response itself rather than from a copy of it.
+    detailed_.logGathered([&](common::LineParts& line) {
+      line.append("Received response for message ID " + id_ + ": ");
       json::appendRendering(line, response);
     });
 
@@ -227,6 +230,7 @@ class Exchange {
       verdict_.kind = Verdict::Kind::kSuccess;
     } else if (!test_.expectedToFail) {
       std::string rendering;
+      rendering.reserve(json::renderingSize(*error));
       json::appendRendering(rendering, *error);
       fail(Verdict::Kind::kFailure, "Failure: error: " + rendering, "The signer answered with error: " + rendering);
       verdict_.error = std::move(rendering);

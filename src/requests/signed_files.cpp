@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <string_view>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "config/run_files.h"
@@ -36,29 +38,63 @@ void saveListSignatures(const json::Array& list, const std::string& directory,
   }
 }
 
+/// A discarding sink: decoding goes on only to find out whether the text is base64.
+class NoSink : public common::ByteSink {
+ public:
+  common::Status write(std::string_view) override { return common::Status::Ok(); }
+};
+
+void logSaved(const std::string& path, std::uint64_t bytes, logging::LineLogger& detailedLogger) {
+  detailedLogger.log("\u2705 Saved signed file: " + path + " (" + std::to_string(bytes) + " bytes)");
+}
+
+/// A pdf or xml signature: decoded straight into its file, a megabyte at a
+/// time, so that no decoded copy of it is ever held whole. A text that is not
+/// base64 is saved as it is.
+void saveDecodedSignature(const std::string& signature, const std::string& path, const std::string& messageID,
+                          logging::LineLogger& detailedLogger) {
+  common::Result<std::unique_ptr<platform::OutputFile>> file =
+      platform::OutputFile::create(path, config::kSignedFileMode);
+  std::optional<common::Error> writeError;
+  Base64Outcome outcome;
+  if (file.ok()) {
+    outcome = decodeBase64To(signature, *file.value());
+    writeError = outcome.writeError;
+    file.value()->close();
+  } else {
+    writeError = file.error();
+  }
+  if (writeError && !outcome.decodeError) {
+    // Whether the text was base64 decides what to report, as if it had been
+    // decoded before anything was written.
+    NoSink nothing;
+    outcome = decodeBase64To(signature, nothing);
+  }
+  if (outcome.decodeError) {
+    detailedLogger.log("Error decoding signature for message ID " + messageID + ": " +
+                       outcome.decodeError->message);
+    if (writeSignedFile(path, signature, messageID, detailedLogger).ok()) {
+      logSaved(path, signature.size(), detailedLogger);
+    }
+    return;
+  }
+  if (writeError) {
+    detailedLogger.log("Error writing signed file for message ID " + messageID + ": " + writeError->message);
+    return;
+  }
+  logSaved(path, outcome.bytes, detailedLogger);
+}
+
 void saveSingleSignature(const std::string& signature, const std::string& reqType,
                          const std::string& directory, const std::string& messageID,
                          const std::string& fileName, logging::LineLogger& detailedLogger) {
-  // The content is the text itself unless it is decoded; `decoded` holds the
-  // decoded bytes only as long as they are needed.
-  std::string_view content = signature;
-  std::string decoded;
-  if (reqType == "pdf" || reqType == "xml") {
-    common::Result<std::string> result = decodeBase64(signature);
-    if (result.ok()) {
-      decoded = std::move(result).value();
-      content = decoded;
-    } else {
-      detailedLogger.log("Error decoding signature for message ID " + messageID + ": " +
-                         result.message());
-    }
-  }
-
   const std::string name = fileName.empty() ? messageID + config::signatureExtension(reqType) : fileName;
   const std::string path = platform::joinPath(directory, name);
-  if (writeSignedFile(path, content, messageID, detailedLogger).ok())
-    detailedLogger.log("\u2705 Saved signed file: " + path + " (" + std::to_string(content.size()) +
-                       " bytes)");
+  if (reqType == "pdf" || reqType == "xml") {
+    saveDecodedSignature(signature, path, messageID, detailedLogger);
+  } else if (writeSignedFile(path, signature, messageID, detailedLogger).ok()) {
+    logSaved(path, signature.size(), detailedLogger);
+  }
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ Record faithfulRecord(const RunPlan& plan) {
   Mix mix(plan.seed, plan.extras);
   SoakTest previous;
   std::uint64_t passed = 0;
+  std::vector<std::string> failures;
   bool discarded = false;
   for (std::uint64_t i = 0; i < plan.tests; ++i) {
     SoakTest test = mix.next();
@@ -57,14 +58,19 @@ Record faithfulRecord(const RunPlan& plan) {
     r.synthetic.push_back(kPrefix + test.verdict);
     r.console.push_back(kPrefix + test.verdict);
     passed += test.passes ? 1 : 0;
+    if (!test.passes) failures.push_back("  " + test.id + ": Failure: the reason");
     previous = std::move(test);
   }
   r.console.insert(r.console.end(),
                    {kSeparator, "Total de testes: " + std::to_string(plan.tests),
                     "Testes passados: " + std::to_string(passed),
-                    "Testes com falha: " + std::to_string(plan.tests - passed), kSeparator,
-                    "Testes concluídos. Logs detalhados salvos em 'detailed.log' e sintéticos em "
-                    "'synthetic.log'."});
+                    "Testes com falha: " + std::to_string(plan.tests - passed), kSeparator});
+  if (!failures.empty()) {
+    r.console.push_back("Falhas:");
+    r.console.insert(r.console.end(), failures.begin(), failures.end());
+  }
+  r.console.push_back("Testes concluídos. Logs detalhados salvos em 'detailed.log' e sintéticos em "
+                      "'synthetic.log'.");
   if (discarded) {
     r.errors.push_back(
         kPrefix + "Warning: the signer sent messages that no request asked for; see detailed.log");
@@ -180,7 +186,10 @@ TEST(SoakChecksTest, EachFaultIsCaughtByItsCheck) {
        [](Record& r) {
          r.console[lineWith(r.console, "Total de testes: ")] = "Total de testes: 1";
        }},
-      {"no summary", kSummary, [](Record& r) { r.console.resize(r.console.size() - 6); }},
+      {"no summary", kSummary,
+       [](Record& r) { r.console.resize(lineWith(r.console, "Total de testes: ") - 1); }},
+      {"a failed test missing from the list", kSummary,
+       [](Record& r) { r.console.erase(r.console.begin() + lineWith(r.console, "Falhas:") + 1); }},
       {"exit status 0 although tests failed", kExitStatus, [](Record& r) { r.exitStatus = 0; }},
       {"a request sent twice", kOneRequestEach,
        [](Record& r) { r.detailed.insert(r.detailed.begin() + 4, r.detailed[0]); }},

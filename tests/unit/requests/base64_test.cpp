@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace requests {
 namespace {
@@ -147,6 +149,78 @@ TEST(Base64, LineBreaksAtAnyWidthAreSkipped) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace requests
+
+namespace requests {
+namespace {
+
+/// Keeps what it is given, write by write; fails from the `failAt`-th write on.
+class ChunkSink : public common::ByteSink {
+ public:
+  common::Status write(std::string_view bytes) override {
+    if (++writes >= failAt) return common::Error{"write out.pdf: no space left on device"};
+    largest = std::max(largest, bytes.size());
+    text.append(bytes);
+    return common::Status::Ok();
+  }
+  std::string text;
+  std::size_t largest = 0;
+  int writes = 0;
+  int failAt = 1 << 30;
+};
+
+/// The texts of both tables: decoded in pieces they must give what the whole
+/// decoding gives, with the same error at the same byte.
+std::vector<std::string> streamedTexts() {
+  std::vector<std::string> texts;
+  for (const Decoded& c : {Decoded{"", "Zm9vYmFy", ""}, Decoded{"", "Zm9vYg==", ""}, Decoded{"", "Zm9vYmE=", ""},
+                           Decoded{"", "Zm9v\r\nYmFy\r\n", ""}, Decoded{"", "\r\n\r\n", ""}, Decoded{"", "Zm9vYmF", ""},
+                           Decoded{"", "Zm9v YmFy", ""}, Decoded{"", "Zg==\r\nZg==", ""}, Decoded{"", "=Zm9", ""}}) {
+    texts.push_back(c.text);
+  }
+  std::string long64;
+  for (int i = 0; i < 5000; ++i) long64 += "QUJDREVGR0hJSktM";  // "ABCDEFGHIJKL"
+  texts.push_back(long64);
+  texts.push_back(long64 + "QQ==");
+  texts.push_back(long64.substr(0, 40000) + "!" + long64.substr(40000));
+  return texts;
+}
+
+TEST(Base64Streamed, EveryChunkSizeGivesTheWholeDecodingOrItsError) {
+  for (const std::string& text : streamedTexts()) {
+    const common::Result<std::string> whole = decodeBase64(text);
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{4}, std::size_t{7}, std::size_t{4096},
+                              std::size_t{1} << 20}) {
+      SCOPED_TRACE("text of " + std::to_string(text.size()) + " bytes, chunks of " + std::to_string(chunk));
+      ChunkSink sink;
+      const Base64Outcome outcome = decodeBase64To(text, sink, chunk);
+      EXPECT_FALSE(outcome.writeError);
+      if (whole.ok()) {
+        EXPECT_FALSE(outcome.decodeError);
+        EXPECT_EQ(sink.text, whole.value());
+        EXPECT_EQ(outcome.bytes, whole.value().size());
+        EXPECT_LE(sink.largest, std::max<std::size_t>(chunk, 3));
+      } else {
+        ASSERT_TRUE(outcome.decodeError);
+        EXPECT_EQ(outcome.decodeError->message, whole.message());
+      }
+    }
+  }
+}
+
+TEST(Base64Streamed, AFailedWriteStopsTheDecodingAndIsReported) {
+  const std::string text = streamedTexts()[9];
+  ChunkSink sink;
+  sink.failAt = 3;
+  const Base64Outcome outcome = decodeBase64To(text, sink, 1000);
+  ASSERT_TRUE(outcome.writeError);
+  EXPECT_EQ(outcome.writeError->message, "write out.pdf: no space left on device");
+  EXPECT_FALSE(outcome.decodeError);
+  EXPECT_EQ(sink.writes, 3) << "no write after the failed one";
+  EXPECT_EQ(sink.text.size(), 2 * 999u);
 }
 
 }  // namespace

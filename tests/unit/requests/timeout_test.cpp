@@ -26,11 +26,12 @@ TEST(TimeoutTest, LateAnswerTimesOutAndTheNextTestGetsItsOwnResponse) {
   logging::LineLogger synthetic(syntheticSink), detailed(detailedSink);
   config::RunSettings settings;
   settings.testTimeout = std::chrono::seconds(1);
+  const std::string outputDir = dir.path().string();
   auto send = [&](const std::string& id, const std::string& content) {
     requests::TestInput test;
     test.content = content;
     test.messageID = id;
-    test.outputDir = dir.path().string();
+    test.outputDir = outputDir;
     requests::Verdict verdict = requests::ProcessAndSend(ws, test, settings, detailed);
     synthetic.log(report::syntheticLine(verdict));
     return verdict.passed();
