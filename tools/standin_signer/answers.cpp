@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <mutex>
 #include <utility>
 
 #include "json/reader.h"
@@ -14,6 +17,8 @@ namespace standin {
 namespace {
 
 constexpr const char* kNotAfter = "2035-12-31T23:59:59Z";
+/// The largest "signatureBytes" and "frameBytes" taken; larger ones are cut to it.
+constexpr double kMaxBytes = 1024.0 * 1024 * 1024;
 
 std::string base64(std::string_view bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
@@ -73,6 +78,64 @@ std::string fromHex(const std::string& hex) {
   return bytes;
 }
 
+/// A byte count: a number cut to [0, kMaxBytes], or `fallback` for anything else.
+std::size_t byteCount(const json::Value& value, std::size_t fallback) {
+  if (value.kind() != json::Value::Kind::kDouble) return fallback;
+  double n = value.asDouble();
+  if (!std::isfinite(n)) return fallback;
+  return static_cast<std::size_t>(std::clamp(n, 0.0, kMaxBytes));
+}
+
+/// A 64-bit mix of `n` (splitmix64's finaliser): bytes that vary, made fast.
+std::uint64_t mixed(std::uint64_t n) {
+  n = (n + 1) * 0x9E3779B97F4A7C15u;
+  n = (n ^ (n >> 30)) * 0xBF58476D1CE4E5B9u;
+  n = (n ^ (n >> 27)) * 0x94D049BB133111EBu;
+  return n ^ (n >> 31);
+}
+
+/// Bytes [offset, offset + out.size()) of a large signed document: a PDF
+/// header line, then bytes that vary.
+void fillSignedBytes(std::size_t offset, std::string& out) {
+  static const std::string header = "%PDF-1.4\n% signed by the stand-in signer\n";
+  std::uint64_t word = mixed(offset / 8);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const std::size_t at = offset + i;
+    if (at % 8 == 0) word = mixed(at / 8);
+    out[i] = at < header.size() ? header[at] : static_cast<char>(word >> (8 * (at % 8)));
+  }
+}
+
+/// The sign response whose signature decodes to `size` bytes, in wire form.
+std::string largeSignResponse(std::size_t size) {
+  const std::string head = "{\"SignatureValue\":\"" + base64("signature value of " + std::to_string(size) + " bytes") +
+                           "\",\"notAfterDateCertificate\":\"" + kNotAfter + "\",\"signature\":\"";
+  std::string reply;
+  reply.reserve(head.size() + 4 * ((size + 2) / 3) + 2);
+  reply += head;
+  // Encoded in pieces of a multiple of 3 bytes, so that only the last one pads.
+  constexpr std::size_t kPiece = 3 * 64 * 1024;
+  std::string piece;
+  for (std::size_t offset = 0; offset < size; offset += kPiece) {
+    piece.resize(std::min(kPiece, size - offset));
+    fillSignedBytes(offset, piece);
+    reply += base64(piece);
+  }
+  reply += "\"}";
+  return reply;
+}
+
+/// The response of largeSignResponse(size), made on the first request for
+/// that size and kept for the next ones.
+std::shared_ptr<const std::string> keptSignResponse(std::size_t size) {
+  static std::mutex mutex;
+  static std::map<std::size_t, std::shared_ptr<const std::string>> kept;
+  std::lock_guard<std::mutex> lock(mutex);
+  std::shared_ptr<const std::string>& reply = kept[size];
+  if (!reply) reply = std::make_shared<const std::string>(largeSignResponse(size));
+  return reply;
+}
+
 Script readScript(const json::Object& request) {
   Script script;
   auto member = request.find("standin");
@@ -83,6 +146,9 @@ Script readScript(const json::Object& request) {
     if (key == "extra" && value.isString()) script.extra = value.asString();
     if (key == "delayMs") script.delayMs = count(value, 0);
     if (key == "fragments") script.fragments = std::max(1, count(value, 1));
+    if (key == "frameBytes") script.frameBytes = byteCount(value, 0);
+    if (key == "signatureBytes" && value.kind() == json::Value::Kind::kDouble)
+      script.signatureBytes = byteCount(value, 0);
     if (key == "messages") script.messages = std::max(1, count(value, 1));
     if (key == "binary") script.binary = flag;
     if (key == "pingFirst") script.pingFirst = flag;
@@ -151,15 +217,18 @@ std::string generate(const json::Object& request) {
 Answer answerRequest(std::string_view request) {
   Answer answer;
   auto parsed = json::readRequest(request);
-  if (!parsed.ok()) {
-    answer.reply = errorReply("invalid request");
+  if (parsed.ok() && parsed.value()) answer.script = readScript(*parsed.value());
+  if (answer.script.reply) {
+    answer.reply = std::make_shared<const std::string>(*answer.script.reply);
+  } else if (answer.script.signatureBytes) {
+    answer.reply = keptSignResponse(*answer.script.signatureBytes);
+  } else if (!parsed.ok()) {
+    answer.reply = std::make_shared<const std::string>(errorReply("invalid request"));
   } else if (!parsed.value()) {
-    answer.reply = errorReply("empty request");
+    answer.reply = std::make_shared<const std::string>(errorReply("empty request"));
   } else {
-    answer.script = readScript(*parsed.value());
-    answer.reply = generate(*parsed.value());
+    answer.reply = std::make_shared<const std::string>(generate(*parsed.value()));
   }
-  if (answer.script.reply) answer.reply = *answer.script.reply;
   return answer;
 }
 

@@ -19,19 +19,31 @@
 //   "rawHex": hex      instead of the reply, write these bytes as they are on
 //                      the TLS stream (hand-made frames); "close" or "drop"
 //                      then apply as well
+// and, for measuring clients on large replies that small requests ask for:
+//   "signatureBytes": n  answer (whatever the command) with a sign response
+//                        {"SignatureValue":..., "notAfterDateCertificate":...,
+//                        "signature": base64 text that decodes to n bytes};
+//                        the reply is made once per n and kept (n up to 1 GiB)
+//   "frameBytes": k      send each message in frames of k bytes (the last one
+//                        shorter); wins over "fragments"
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace standin {
 
-/// How the reply goes out; the defaults send it as one text message.
+/// What the reply is and how it goes out; the defaults send the generated
+/// response as one text message.
 struct Script {
   std::optional<std::string> reply;
+  std::optional<std::size_t> signatureBytes;
   int delayMs = 0;
   int fragments = 1;
+  std::size_t frameBytes = 0;  ///< 0: "fragments" decides.
   int messages = 1;
   bool binary = false;
   bool pingFirst = false;
@@ -44,10 +56,13 @@ struct Script {
 
 struct Answer {
   Script script;
-  std::string reply;  ///< The text to send (the script's "reply" when it has one).
+  /// The text to send (the script's "reply" when it has one). Shared, because
+  /// the large replies of "signatureBytes" are kept and sent many times.
+  std::shared_ptr<const std::string> reply;
 };
 
-/// The answer to the payload of one request message.
+/// The answer to the payload of one request message. Safe to call from
+/// several threads at once.
 Answer answerRequest(std::string_view request);
 
 }  // namespace standin

@@ -28,6 +28,8 @@ class EventLog {
 
   /// Starts writing to `path` (created or emptied). False when it cannot be opened.
   bool open(const std::string& path);
+  /// True once open() succeeded: lines are written.
+  bool enabled() const { return file_ != nullptr; }
   /// Appends one line and flushes it; does nothing without a file.
   void write(std::string_view line);
 

@@ -42,6 +42,20 @@ std::vector<std::string_view> split(std::string_view text, int count) {
   return pieces;
 }
 
+/// One message's frames as the script says: pieces of frameBytes bytes (the
+/// last one shorter; one empty frame for an empty message), or `fragments`
+/// pieces of nearly equal size.
+std::vector<std::string_view> frames(std::string_view message, const Script& script) {
+  if (script.frameBytes == 0) return split(message, script.fragments);
+  std::vector<std::string_view> pieces;
+  std::size_t begin = 0;
+  do {
+    pieces.push_back(message.substr(begin, script.frameBytes));
+    begin += script.frameBytes;
+  } while (begin < message.size());
+  return pieces;
+}
+
 void reject(ssl::stream<tcp::socket>& tls, const http::request<http::string_body>& request,
             http::status status) {
   http::response<http::string_body> response{status, request.version()};
@@ -140,17 +154,17 @@ bool sendAnswer(Stream& ws, const Answer& answer) {
     if (ec) return false;
   }
   ws.binary(script.binary);
-  if (script.extra && script.messages == 1 && script.fragments == 1) {
+  if (script.extra && script.messages == 1 && script.fragments == 1 && script.frameBytes == 0) {
     // The reply and the extra message in one write: they arrive together.
     const unsigned char opcode = script.binary ? 0x2 : 0x1;
-    const std::string both = frame(opcode, answer.reply) + frame(opcode, *script.extra);
+    const std::string both = frame(opcode, *answer.reply) + frame(opcode, *script.extra);
     net::write(ws.next_layer(), net::buffer(both), ec);
     return !ec;
   }
-  for (std::string_view message : split(answer.reply, script.messages)) {
-    std::vector<std::string_view> frames = split(message, script.fragments);
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-      ws.write_some(i + 1 == frames.size(), net::buffer(frames[i].data(), frames[i].size()), ec);
+  for (std::string_view message : split(*answer.reply, script.messages)) {
+    std::vector<std::string_view> pieces = frames(message, script);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      ws.write_some(i + 1 == pieces.size(), net::buffer(pieces[i].data(), pieces[i].size()), ec);
       if (ec) return false;
     }
   }
@@ -188,7 +202,7 @@ void serve(tcp::socket socket, ssl::context& tls, EventLog& log) {
       log.write("ended: " + ec.message());
       return;
     }
-    log.write((ws.got_binary() ? "request(binary): " : "request: ") + message);
+    if (log.enabled()) log.write((ws.got_binary() ? "request(binary): " : "request: ") + message);
     if (!sendAnswer(ws, answerRequest(message))) return;
   }
 }
