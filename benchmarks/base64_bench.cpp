@@ -1,5 +1,6 @@
 // Decoding and saving signatures of the size the signer produces for large
-// documents: a base64 text of about 40 MB.
+// documents: a base64 text of about 40 MB. Each benchmark is followed by
+// BM_Memcpy<...>, a memcpy of the same text, for scale.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include "json/value.h"
 #include "logging/line_logger.h"
+#include "memcpy_reference.h"
 #include "requests/base64.h"
 #include "requests/signed_files.h"
 
@@ -68,6 +70,9 @@ void decode(benchmark::State& state, std::size_t lineLength) {
 void BM_DecodeBase64(benchmark::State& state) { decode(state, 0); }
 void BM_DecodeBase64Crlf76(benchmark::State& state) { decode(state, 76); }
 
+std::string base64Bytes(benchmark::State&) { return makeBase64Text(kTextSize, 0); }
+std::string base64Crlf76Bytes(benchmark::State&) { return makeBase64Text(kTextSize, 76); }
+
 void BM_SaveSignedPdf(benchmark::State& state) {
   std::string dir = (std::filesystem::temp_directory_path() / "testar-bench-XXXXXX").string();
   if (mkdtemp(dir.data()) == nullptr) {
@@ -85,8 +90,12 @@ void BM_SaveSignedPdf(benchmark::State& state) {
   std::filesystem::remove_all(dir, ignored);
 }
 
+using benchsupport::BM_Memcpy;
+
 BENCHMARK(BM_DecodeBase64)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Memcpy, base64Bytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeBase64Crlf76)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveSignedPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Memcpy, base64Crlf76Bytes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

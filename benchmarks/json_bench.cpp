@@ -1,7 +1,8 @@
 // Reading and writing JSON of the sizes the signer deals in: a response that
-// carries a base64 signature of about 30 MB, and a request of similar size.
+// carries a base64 signature of 30 to 64 MiB, and a request of similar size.
 // Each benchmark runs at several sizes and reports bytes per second and the
-// fitted complexity, which must come out linear (O(N)).
+// fitted complexity, which must come out linear (O(N)); each is followed by
+// BM_Memcpy<...>, a memcpy of the same bytes at the same sizes, for scale.
 //
 // Where fresh memory pages are expensive (virtual machines), glibc hands
 // blocks of 32 MiB and more back to the system after every iteration and the
@@ -22,6 +23,7 @@
 #include "json/reader.h"
 #include "json/value.h"
 #include "json/writer.h"
+#include "memcpy_reference.h"
 
 namespace {
 
@@ -80,6 +82,10 @@ void readResponseIn(benchmark::State& state, std::size_t pieceSize) {
   setThroughput(state, text.size());
 }
 
+std::string responseBytes(benchmark::State& state) {
+  return responseText(static_cast<std::size_t>(state.range(0)) * kMiB);
+}
+
 void BM_JsonReadResponseOnePiece(benchmark::State& state) { readResponseIn(state, 0); }
 void BM_JsonReadResponse64KiBPieces(benchmark::State& state) { readResponseIn(state, kPiece); }
 
@@ -104,6 +110,14 @@ void writeResponse(benchmark::State& state) {
   setThroughput(state, written);
 }
 
+/// What Write makes of the response of a signature of state.range(0) MiB.
+template <void (*Write)(std::string&, const json::MaybeObject&)>
+std::string writtenBytes(benchmark::State& state) {
+  std::string out;
+  Write(out, parsedResponse(static_cast<std::size_t>(state.range(0))));
+  return out;
+}
+
 void goldenForm(std::string& out, const json::MaybeObject& o) { json::appendGoldenForm(out, o); }
 void rendering(std::string& out, const json::MaybeObject& o) { json::appendRendering(out, o); }
 void wireForm(std::string& out, const json::MaybeObject& o) { json::appendWireForm(out, o); }
@@ -124,6 +138,10 @@ std::string requestText(std::size_t size) {
   return text + "]}";
 }
 
+std::string requestBytes(benchmark::State& state) {
+  return requestText(static_cast<std::size_t>(state.range(0)) * kMiB);
+}
+
 void BM_JsonReadRequest(benchmark::State& state) {
   const std::string text = requestText(static_cast<std::size_t>(state.range(0)) * kMiB);
   for (auto _ : state) {
@@ -134,16 +152,24 @@ void BM_JsonReadRequest(benchmark::State& state) {
   setThroughput(state, text.size());
 }
 
-// Sizes in MiB: 30 is the large signature; the smaller ones show the scaling.
-void sizes(benchmark::internal::Benchmark* b) {
-  b->Arg(2)->Arg(8)->Arg(30)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+// Sizes in MiB: 30 and 64 are large signatures; the smaller ones show the scaling.
+void sizeArgs(benchmark::internal::Benchmark* b) {
+  b->Arg(2)->Arg(8)->Arg(30)->Arg(64)->Unit(benchmark::kMillisecond);
 }
+void sizes(benchmark::internal::Benchmark* b) { sizeArgs(b); b->Complexity(benchmark::oN); }
+
+using benchsupport::BM_Memcpy;
 
 BENCHMARK(BM_JsonReadResponseOnePiece)->Apply(sizes);
 BENCHMARK(BM_JsonReadResponse64KiBPieces)->Apply(sizes);
+BENCHMARK_TEMPLATE(BM_Memcpy, responseBytes)->Apply(sizeArgs);
 BENCHMARK(BM_JsonGoldenForm)->Apply(sizes);
+BENCHMARK_TEMPLATE(BM_Memcpy, writtenBytes<goldenForm>)->Apply(sizeArgs);
 BENCHMARK(BM_JsonRendering)->Apply(sizes);
+BENCHMARK_TEMPLATE(BM_Memcpy, writtenBytes<rendering>)->Apply(sizeArgs);
 BENCHMARK(BM_JsonWireForm)->Apply(sizes);
+BENCHMARK_TEMPLATE(BM_Memcpy, writtenBytes<wireForm>)->Apply(sizeArgs);
 BENCHMARK(BM_JsonReadRequest)->Apply(sizes);
+BENCHMARK_TEMPLATE(BM_Memcpy, requestBytes)->Apply(sizeArgs);
 
 }  // namespace
