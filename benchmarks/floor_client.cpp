@@ -53,11 +53,11 @@ int fail(const std::string& why) {
 }
 
 int render(const std::string& cataloguePath, const std::string& requestsPath) {
-  common::Result<std::vector<driver::TestMessage>> loaded = driver::loadTestMessages(cataloguePath);
+  common::Result<std::unique_ptr<driver::Catalogue>> loaded = driver::loadTestMessages(cataloguePath);
   if (!loaded.ok()) return fail(loaded.message());
   std::ofstream out(requestsPath, std::ios::binary | std::ios::trunc);
   std::string line;
-  for (const driver::TestMessage& message : loaded.value()) {
+  for (const driver::TestMessage& message : loaded.value()->messages) {
     common::Result<json::MaybeObject> request = json::readRequest(message.MessageContent);
     if (!request.ok()) continue;
     line.clear();

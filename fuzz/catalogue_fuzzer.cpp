@@ -33,7 +33,7 @@ std::string catalogueText(const std::vector<TestMessage>& messages) {
     json::appendWireForm(object, json::MaybeObject(std::move(fields)));
     if (!message.MessageContent.empty()) {
       object.pop_back();  // its closing brace
-      object += ",\"messageContent\":" + message.MessageContent + "}";
+      object += ",\"messageContent\":" + std::string(message.MessageContent) + "}";
     }
     text += object;
   }

@@ -73,7 +73,7 @@ common::Status readEntry(DocumentCursor& cursor, TestMessage& entry) {
     } else if (json::keyMatchesField(key, "outputDir")) {
       status = readText(cursor, "outputDir", entry.OutputDir);
     } else if (json::keyMatchesField(key, "messageContent")) {
-      entry.MessageContent = std::string(cursor.skipValue());
+      entry.MessageContent = cursor.skipValue();
     } else if (json::keyMatchesField(key, "expectedToFail")) {
       status = readFlag(cursor, "expectedToFail", entry.ExpectedToFail);
     } else if (json::keyMatchesField(key, "description")) {
@@ -104,12 +104,15 @@ common::Result<std::vector<TestMessage>> decodeTestMessages(std::string_view tex
   return messages;
 }
 
-common::Result<std::vector<TestMessage>> loadTestMessages(const std::string& path) {
+common::Result<std::unique_ptr<Catalogue>> loadTestMessages(const std::string& path) {
   common::Result<std::string> text = platform::readFile(path);
   if (!text.ok()) return common::Error{"Error reading test messages file: " + text.message()};
-  common::Result<std::vector<TestMessage>> messages = decodeTestMessages(text.value());
+  auto catalogue = std::make_unique<Catalogue>();
+  catalogue->text = std::move(text).value();
+  common::Result<std::vector<TestMessage>> messages = decodeTestMessages(catalogue->text);
   if (!messages.ok()) return common::Error{"Error unmarshalling test messages: " + messages.message()};
-  return messages;
+  catalogue->messages = std::move(messages).value();
+  return catalogue;
 }
 
 }  // namespace driver

@@ -116,9 +116,10 @@ int run(int argc, char** argv) {
   if (!opened.ok()) logging::fatal(openingFailure(opened.error(), settings.ServerURL));
   std::unique_ptr<connection::SignerConnection> ws = std::move(opened).value();
 
-  common::Result<std::vector<TestMessage>> loaded = loadTestMessages(options.testFile);
+  common::Result<std::unique_ptr<Catalogue>> loaded = loadTestMessages(options.testFile);
   if (!loaded.ok()) logging::fatal(loaded.message());
-  std::vector<TestMessage> testMessages = std::move(loaded).value();
+  const std::unique_ptr<Catalogue> catalogue = std::move(loaded).value();
+  std::vector<TestMessage>& testMessages = catalogue->messages;
   selectTests(testMessages, options.runFilter);
 
   logging::printLine("Iniciando testes de " + std::to_string(testMessages.size()) +

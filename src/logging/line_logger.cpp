@@ -6,12 +6,18 @@
 namespace logging {
 
 void appendTimestampPrefix(std::string& out) {
+  // Formatted once a second: a run writes several lines per test, and many
+  // tests a second.
+  thread_local std::time_t formattedSecond = -1;
+  thread_local char prefix[32];
+  thread_local std::size_t length = 0;
   const std::time_t now = std::time(nullptr);
-  // The program is single-threaded, so localtime's shared buffer is safe.
-  const std::tm* local = std::localtime(&now);
-  char prefix[32];
-  const std::size_t length =
-      local != nullptr ? std::strftime(prefix, sizeof prefix, "%Y/%m/%d %H:%M:%S ", local) : 0;
+  if (now != formattedSecond) {
+    // The program is single-threaded, so localtime's shared buffer is safe.
+    const std::tm* local = std::localtime(&now);
+    length = local != nullptr ? std::strftime(prefix, sizeof prefix, "%Y/%m/%d %H:%M:%S ", local) : 0;
+    formattedSecond = now;
+  }
   if (length == 0) {
     out += "0000/00/00 00:00:00 ";
     return;
