@@ -45,7 +45,7 @@ constexpr std::chrono::seconds kCloseBound{1};
 constexpr std::chrono::seconds kPeerCloseBound{1};
 /// Bounds of the step by which a message's buffer grows: half the bytes
 /// received so far, within these.
-constexpr std::size_t kMinReadStep = 64 * 1024;
+constexpr std::size_t kMinReadStep = 4 * 1024;
 constexpr std::size_t kMaxReadStep = 16 * 1024 * 1024;
 
 /// `now + limit`, saturating instead of overflowing the clock.

@@ -25,6 +25,35 @@ bool byteNeedsLook(unsigned char c, HtmlCharacters html) {
   return html == HtmlCharacters::kEscape && (c == '<' || c == '>' || c == '&');
 }
 
+/// Length of the run at `p` that is copied as it is.
+std::size_t plainRun(const char* p, const char* end, HtmlCharacters html) {
+  auto wordStops = [html](std::uint64_t w) { return wordNeedsLook(w, html); };
+  auto byteStops = [html](unsigned char c) { return byteNeedsLook(c, html); };
+#if TESTAR_JSON_SSE2
+  if (html == HtmlCharacters::kEscape) {
+    return runLength16(
+        p, end,
+        [](__m128i v) {
+          const __m128i lead = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kLineSeparatorLead)));
+          const __m128i html = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')),
+                                                         _mm_cmpeq_epi8(v, _mm_set1_epi8('>'))),
+                                            _mm_cmpeq_epi8(v, _mm_set1_epi8('&')));
+          return quoteBackslashOrControl16(v) | static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(lead, html)));
+        },
+        wordStops, byteStops);
+  }
+  return runLength16(
+      p, end,
+      [](__m128i v) {
+        const __m128i lead = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kLineSeparatorLead)));
+        return quoteBackslashOrControl16(v) | static_cast<unsigned>(_mm_movemask_epi8(lead));
+      },
+      wordStops, byteStops);
+#else
+  return runLength(p, end, wordStops, byteStops);
+#endif
+}
+
 void appendUnicodeEscape(std::string& out, unsigned code) {
   static constexpr char kHex[] = "0123456789abcdef";
   const char escape[6] = {'\\', 'u', kHex[(code >> 12) & 0xF], kHex[(code >> 8) & 0xF], kHex[(code >> 4) & 0xF],
@@ -40,9 +69,7 @@ void appendQuoted(std::string& out, std::string_view text, HtmlCharacters html) 
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end) {
-    const std::size_t run = runLength(
-        p, end, [html](std::uint64_t w) { return wordNeedsLook(w, html); },
-        [html](unsigned char c) { return byteNeedsLook(c, html); });
+    const std::size_t run = plainRun(p, end, html);
     out.append(p, run);
     p += run;
     if (p == end) break;
