@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,9 +77,9 @@ bool writeJUnitReport(const std::string& path, const report::RunReport& results,
   return true;
 }
 
-}  // namespace
-
-int run(int argc, char** argv) {
+/// The run itself. `appCmd` lives in the caller, so that whatever escapes
+/// the run still finds the signer to stop.
+int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd) {
   const config::Options options = config::parseCommandLineOrExit(argc, argv);
   signer::loadGlobalConfig(options.testConfigFlag);
   const config::RunSettings settings = config::buildRunSettings(options);
@@ -86,7 +87,6 @@ int run(int argc, char** argv) {
 
   // Background mode: the signer is started here and stopped as the last end
   // step, or right after the fatal line if the run ends early.
-  std::optional<signer::SignerProcess> appCmd;
   if (options.bgMode) {
     if (common::Status free = signer::checkPortIsFree(settings.ServerURL); !free.ok()) {
       logging::fatal(free.message());
@@ -153,6 +153,30 @@ int run(int argc, char** argv) {
   logging::setFatalCleanup(nullptr);
 
   return results.failed() > 0 || !reported ? 1 : 0;
+}
+
+/// The text of the exception being handled.
+std::string currentExceptionText() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  std::optional<signer::SignerProcess> appCmd;
+  try {
+    return runTests(argc, argv, appCmd);
+  } catch (...) {
+    // Memory exhausted outside a test, or any other failure nobody expected:
+    // the fatal path, which stops a started signer.
+    logging::fatal("Unexpected error: " + currentExceptionText());
+  }
 }
 
 }  // namespace driver

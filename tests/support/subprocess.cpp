@@ -53,6 +53,11 @@ ProcessOutcome runProcess(const std::string& program, const std::vector<std::str
     dup2(errPipe[1], 2);
     if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) _exit(126);
     for (int signal : options.ignoredSignals) ::signal(signal, SIG_IGN);
+    if (options.addressSpaceLimitMiB > 0) {
+      const rlim_t limit = static_cast<rlim_t>(options.addressSpaceLimitMiB) * 1024 * 1024;
+      rlimit addressSpace{limit, limit};
+      setrlimit(RLIMIT_AS, &addressSpace);
+    }
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }

@@ -20,6 +20,7 @@ struct RunOptions {
   int timeoutSeconds = 120;                  ///< Killed after this; the test then fails.
   std::vector<int> ignoredSignals;           ///< Set to SIG_IGN in the program, as a parent may do.
   std::function<void(long pid)> onStarted;   ///< Called with the program's process id once it runs.
+  long addressSpaceLimitMiB = 0;             ///< RLIMIT_AS of the program (0: ours), to make memory run out.
 };
 
 /// Runs `program` with `args` (argv[0] is `program` itself), standard input
