@@ -7,11 +7,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "connection/signer_connection.h"
 #include "support/ports.h"
 #include "support/signer_fixture.h"
 
@@ -37,5 +41,43 @@ inline int refusingPort() {
 inline std::string loopbackUrl(int port, const std::string& path = "/signer/") {
   return "wss://127.0.0.1:" + std::to_string(port) + path;
 }
+
+/// A request whose reply the stand-in sends as `script` (the members of its
+/// "standin" object) says.
+inline std::string scripted(const std::string& script) {
+  return R"({"command":"test","standin":{)" + script + "}}";
+}
+
+/// An open connection to a running stand-in signer.
+class ExchangeTest : public ConnectionTest {
+ protected:
+  void SetUp() override {
+    ConnectionTest::SetUp();
+    ASSERT_NE(signer_.port(), 0);
+    auto opened = SignerConnection::open(signer_.url(), kTestLimit);
+    ASSERT_TRUE(opened.ok()) << opened.message();
+    conn_ = std::move(opened).value();
+  }
+
+  /// Sends `request` and reads one message.
+  std::string exchange(const std::string& request) {
+    common::Status sent = conn_->sendText(request);
+    EXPECT_TRUE(sent.ok()) << sent.message();
+    std::string reply;
+    common::Status read = conn_->readMessage(reply);
+    EXPECT_TRUE(read.ok()) << read.message();
+    return reply;
+  }
+
+  /// Index of the first log line equal to `line`, or -1.
+  long logIndex(const std::string& line) const {
+    std::vector<std::string> lines = signer_.logLines();
+    auto it = std::find(lines.begin(), lines.end(), line);
+    return it == lines.end() ? -1 : it - lines.begin();
+  }
+
+  testsupport::StandinSigner signer_;
+  std::unique_ptr<SignerConnection> conn_;
+};
 
 }  // namespace connection

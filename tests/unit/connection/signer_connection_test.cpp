@@ -19,43 +19,6 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using namespace std::chrono_literals;
 
-/// A request whose reply the stand-in sends as `script` (the members of its
-/// "standin" object) says.
-std::string scripted(const std::string& script) {
-  return R"({"command":"test","standin":{)" + script + "}}";
-}
-
-class ExchangeTest : public ConnectionTest {
- protected:
-  void SetUp() override {
-    ConnectionTest::SetUp();
-    ASSERT_NE(signer_.port(), 0);
-    auto opened = SignerConnection::open(signer_.url(), kTestLimit);
-    ASSERT_TRUE(opened.ok()) << opened.message();
-    conn_ = std::move(opened).value();
-  }
-
-  /// Sends `request` and reads one message.
-  std::string exchange(const std::string& request) {
-    common::Status sent = conn_->sendText(request);
-    EXPECT_TRUE(sent.ok()) << sent.message();
-    std::string reply;
-    common::Status read = conn_->readMessage(reply);
-    EXPECT_TRUE(read.ok()) << read.message();
-    return reply;
-  }
-
-  /// Index of the first log line equal to `line`, or -1.
-  long logIndex(const std::string& line) const {
-    std::vector<std::string> lines = signer_.logLines();
-    auto it = std::find(lines.begin(), lines.end(), line);
-    return it == lines.end() ? -1 : it - lines.begin();
-  }
-
-  testsupport::StandinSigner signer_;
-  std::unique_ptr<SignerConnection> conn_;
-};
-
 TEST_F(ExchangeTest, SendsTheTextAsOneMessageAndReadsTheReply) {
   std::string request = scripted(R"("reply":"{\"n\":1.50}")");
   EXPECT_EQ(exchange(request), R"({"n":1.50})");

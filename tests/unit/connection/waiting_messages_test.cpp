@@ -19,28 +19,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string scripted(const std::string& script) {
-  return R"({"command":"test","standin":{)" + script + "}}";
-}
-
-class WaitingMessagesTest : public ConnectionTest {
+class WaitingMessagesTest : public ExchangeTest {
  protected:
-  void SetUp() override {
-    ASSERT_NE(signer_.port(), 0);
-    auto opened = SignerConnection::open(signer_.url(), kTestLimit);
-    ASSERT_TRUE(opened.ok()) << opened.message();
-    conn_ = std::move(opened).value();
-  }
-
-  /// Sends `request` and reads one message back.
-  std::string exchange(const std::string& request) {
-    EXPECT_TRUE(conn_->sendText(request).ok());
-    std::string reply;
-    common::Status read = conn_->readMessage(reply);
-    EXPECT_TRUE(read.ok()) << read.message();
-    return reply;
-  }
-
   /// Every message take() finds, until it finds none.
   std::vector<std::string> takeAll() {
     std::vector<std::string> taken;
@@ -52,15 +32,6 @@ class WaitingMessagesTest : public ConnectionTest {
       taken.push_back(message);
     }
   }
-
-  /// Waits until the stand-in has logged `line`, then a moment for its bytes
-  /// to cross the loopback.
-  void settle(const std::string& line) {
-    ASSERT_TRUE(signer_.waitForLogLine(line));
-  }
-
-  testsupport::StandinSigner signer_;
-  std::unique_ptr<SignerConnection> conn_;
 };
 
 TEST_F(WaitingMessagesTest, NothingWaitingIsFoundWithoutWaitingForAReplyOnItsWay) {
