@@ -35,7 +35,8 @@ TEST(CatalogueTest, RawContentOfEveryKindOfValue) {
   for (const Case& c : std::vector<Case>{{"null", "null"}, {" \"x\\n\" ", "\"x\\n\""}, {"[1, 2]", "[1, 2]"},
                                           {"-1.5e3", "-1.5e3"}, {"true", "true"}, {"{}", "{}"}}) {
     SCOPED_TRACE(c.value);
-    auto loaded = driver::decodeTestMessages(std::string(R"([{"messageContent":)") + c.value + "}]");
+    const std::string text = std::string(R"([{"messageContent":)") + c.value + "}]";
+    auto loaded = driver::decodeTestMessages(text);
     ASSERT_TRUE(loaded.ok()) << loaded.message();
     EXPECT_EQ(loaded.value().at(0).MessageContent, c.raw);
   }
