@@ -84,6 +84,31 @@ inline std::size_t stringContentRun(const char* p, const char* end) {
 #endif
 }
 
+/// stringContentRun that also notes, in `sawNonAscii`, whether it passed over
+/// a byte of 0x80 or above (a string without any is copied as it is).
+inline std::size_t stringContentRun(const char* p, const char* end, bool& sawNonAscii) {
+  const std::size_t run = stringContentRun(p, end);
+  if (!sawNonAscii) {
+#if TESTAR_JSON_SSE2
+    const char* q = p;
+    const char* const runEnd = p + run;
+    __m128i high = _mm_setzero_si128();
+    for (; runEnd - q >= 16; q += 16) high = _mm_or_si128(high, _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)));
+    bool any = _mm_movemask_epi8(high) != 0;
+    for (; !any && q < runEnd; ++q) any = static_cast<unsigned char>(*q) >= 0x80;
+    sawNonAscii = any;
+#else
+    for (const char* q = p; q < p + run; ++q) {
+      if (static_cast<unsigned char>(*q) >= 0x80) {
+        sawNonAscii = true;
+        break;
+      }
+    }
+#endif
+  }
+  return run;
+}
+
 /// Bytes of a validated string body that the decoder copies unchanged:
 /// printable ASCII other than the backslash.
 inline std::size_t plainAsciiRun(const char* p, const char* end) {

@@ -13,11 +13,11 @@ namespace {
 class GrammarCheck : public detail::ParseHandler {
  public:
   void beginObject() override {}
-  void key(std::string_view) override {}
+  void key(std::string_view, bool) override {}
   void endObject() override {}
   void beginArray() override {}
   void endArray() override {}
-  void string(std::string_view) override {}
+  void string(std::string_view, bool) override {}
   common::Status number(std::string_view) override { return common::Status::Ok(); }
   void literal(Literal) override {}
 };

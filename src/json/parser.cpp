@@ -36,7 +36,7 @@ class Parser {
   common::Status finish();
   common::Status openContainer(char bracket);
   common::Status readKey();
-  common::Status readString(std::string_view& body);
+  common::Status readString(std::string_view& body, bool& plain);
   common::Status readLiteral();
   common::Status readNumber();
   common::Status endOfInput(const char* where) const;
@@ -81,9 +81,10 @@ common::Status Parser::run() {
         continue;
       case '"': {
         std::string_view body;
-        status = readString(body);
+        bool plain = false;
+        status = readString(body, plain);
         if (!status.ok()) return status;
-        handler_.string(body);
+        handler_.string(body, plain);
         break;
       }
       case 't':
@@ -180,24 +181,27 @@ common::Status Parser::openContainer(char bracket) {
 
 common::Status Parser::readKey() {
   std::string_view body;
-  common::Status status = readString(body);
+  bool plain = false;
+  common::Status status = readString(body, plain);
   if (!status.ok()) return status;
-  handler_.key(body);
+  handler_.key(body, plain);
   if (!skipWhiteSpace()) return endOfInput("after an object key");
   if (current() != ':') return syntaxError("expected ':' after an object key", in_.pos);
   ++in_.pos;
   return common::Status::Ok();
 }
 
-common::Status Parser::readString(std::string_view& body) {
+common::Status Parser::readString(std::string_view& body, bool& plain) {
   // The whole string is found and checked before any of it is decoded; `k`
   // counts the bytes checked so far, from the opening quote.
   std::size_t k = 1;
+  bool escaped = false;
+  bool nonAscii = false;
   for (;;) {
     const char* data = in_.data();
     const std::size_t size = in_.size();
     std::size_t i = in_.pos + k;
-    i += stringContentRun(data + i, data + size);
+    i += stringContentRun(data + i, data + size, nonAscii);
     k = i - in_.pos;
     if (i == size) {
       if (!in_.more()) return endOfInput("inside a string");
@@ -206,10 +210,12 @@ common::Status Parser::readString(std::string_view& body) {
     const auto c = static_cast<unsigned char>(data[i]);
     if (c == '"') {
       body = std::string_view(data + in_.pos + 1, k - 1);
+      plain = !escaped && !nonAscii;
       in_.pos = i + 1;
       return common::Status::Ok();
     }
     if (c != '\\') return syntaxError("control character " + describeByte(c) + " inside a string", i);
+    escaped = true;
 
     const int escape = byteAt(k + 1);
     if (escape < 0) return endOfInput("inside a string escape");

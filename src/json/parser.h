@@ -23,13 +23,14 @@ class ParseHandler {
   virtual ~ParseHandler() = default;
   virtual void beginObject() = 0;
   /// A member's key, as the raw bytes between its quotes (checked, not
-  /// decoded; valid only during the call).
-  virtual void key(std::string_view rawBody) = 0;
+  /// decoded; valid only during the call). `plain`: no escape and no byte
+  /// beyond ASCII, so the raw bytes are the decoded text.
+  virtual void key(std::string_view rawBody, bool plain) = 0;
   virtual void endObject() = 0;
   virtual void beginArray() = 0;
   virtual void endArray() = 0;
   /// A string value, as for key().
-  virtual void string(std::string_view rawBody) = 0;
+  virtual void string(std::string_view rawBody, bool plain) = 0;
   /// A number's exact text; a failure ends the parse with it.
   virtual common::Status number(std::string_view text) = 0;
   virtual void literal(Literal literal) = 0;

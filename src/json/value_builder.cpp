@@ -9,10 +9,14 @@ namespace json::detail {
 
 void ValueBuilder::beginObject() { open_.push_back(Open{Value(Object{}), std::string()}); }
 
-void ValueBuilder::key(std::string_view rawBody) {
+void ValueBuilder::key(std::string_view rawBody, bool plain) {
   std::string& key = open_.back().key;
-  key.clear();
-  appendDecodedString(key, rawBody);
+  if (plain) {
+    key.assign(rawBody);
+  } else {
+    key.clear();
+    appendDecodedString(key, rawBody);
+  }
 }
 
 void ValueBuilder::endObject() { close(); }
@@ -21,7 +25,10 @@ void ValueBuilder::beginArray() { open_.push_back(Open{Value(Array{}), std::stri
 
 void ValueBuilder::endArray() { close(); }
 
-void ValueBuilder::string(std::string_view rawBody) { add(Value(decodeString(rawBody))); }
+void ValueBuilder::string(std::string_view rawBody, bool plain) {
+  // A plain string (no escape, nothing beyond ASCII) is its own decoding.
+  add(Value(plain ? std::string(rawBody) : decodeString(rawBody)));
+}
 
 common::Status ValueBuilder::number(std::string_view text) {
   if (numbers_ == Numbers::kText) {

@@ -20,11 +20,11 @@ class ValueBuilder : public ParseHandler {
   explicit ValueBuilder(Numbers numbers) : numbers_(numbers) {}
 
   void beginObject() override;
-  void key(std::string_view rawBody) override;
+  void key(std::string_view rawBody, bool plain) override;
   void endObject() override;
   void beginArray() override;
   void endArray() override;
-  void string(std::string_view rawBody) override;
+  void string(std::string_view rawBody, bool plain) override;
   common::Status number(std::string_view text) override;
   void literal(Literal literal) override;
 
