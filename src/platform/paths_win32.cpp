@@ -1,0 +1,7 @@
+#include "platform/paths.h"
+
+namespace platform {
+
+char pathSeparator() { return '\\'; }
+
+}  // namespace platform
