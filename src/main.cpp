@@ -1,9 +1,11 @@
 // testar: runs a catalogue of test messages against the signer.
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "driver/run.h"
 #include "logging/fatal.h"
+#include "platform/arguments.h"
 #include "platform/console.h"
 #include "platform/interrupts.h"
 
@@ -31,7 +33,11 @@ int main(int argc, char** argv) {
   platform::prepareProcess();
   std::set_terminate(unexpectedEnd);
   try {
-    return driver::run(argc, argv);
+    std::vector<std::string> arguments = platform::commandLineArguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    return driver::run(static_cast<int>(arguments.size()), pointers.data());
   } catch (...) {
     unexpectedEnd();
   }
