@@ -194,6 +194,11 @@ std::optional<std::string> verifyServerCertificate(PCCERT_CONTEXT certificate, c
   const Chain chain(built);
   if (chain->cChain == 0) return "cannot build the certificate chain";
   const CERT_SIMPLE_CHAIN& simple = *chain->rgpChain[0];
+  // A chain that ends before a root: the SSL policy of Windows says so
+  // (CERT_E_CHAINING), Wine's lets it pass.
+  if ((chain->TrustStatus.dwErrorStatus & CERT_TRUST_IS_PARTIAL_CHAIN) != 0) {
+    return "unable to get local issuer certificate";
+  }
 
   // The SSL policy for a server, its name and time checks left to us, and a
   // root of SSL_CERT_FILE taken as trusted.

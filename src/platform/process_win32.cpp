@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include "platform/command_line_win32.h"
@@ -16,9 +17,7 @@
 namespace platform {
 namespace {
 
-/// The process handle kept in a ProcessHandle. Windows handles fit in 32
-/// bits, so a long holds one (HandleToLong and LongToHandle say so).
-HANDLE processOf(const ProcessHandle& handle) { return ::LongToHandle(handle.id); }
+HANDLE processOf(const ProcessHandle& handle) { return reinterpret_cast<HANDLE>(handle.native); }
 
 bool isFile(const std::wstring& path) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
@@ -214,10 +213,11 @@ DWORD millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
   return static_cast<DWORD>(std::min<long long>(left.count(), INFINITE - 1));
 }
 
-/// Reads `pipe` until its end or `deadline`, keeping at most `maxOutput`
-/// bytes (what comes after is read and dropped). False at the deadline.
-bool readUntilEnd(HANDLE pipe, std::chrono::steady_clock::time_point deadline, std::size_t maxOutput,
-                  std::string& output) {
+/// Reads `pipe` until its end, the end of `process` or `deadline`, keeping at
+/// most `maxOutput` bytes (what comes after is read and dropped). False at the
+/// deadline.
+bool readUntilEnd(HANDLE pipe, HANDLE process, std::chrono::steady_clock::time_point deadline,
+                  std::size_t maxOutput, std::string& output) {
   OwnedHandle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (event.get() == nullptr) return false;
   char buffer[4096];
@@ -229,10 +229,13 @@ bool readUntilEnd(HANDLE pipe, std::chrono::steady_clock::time_point deadline, s
       const DWORD error = ::GetLastError();
       if (error == ERROR_BROKEN_PIPE) return true;
       if (error != ERROR_IO_PENDING) return true;  // nothing more can be read
-      if (::WaitForSingleObject(event.get(), millisecondsUntil(deadline)) != WAIT_OBJECT_0) {
+      const HANDLE waitedFor[] = {event.get(), process};
+      const DWORD woken = ::WaitForMultipleObjects(2, waitedFor, FALSE, millisecondsUntil(deadline));
+      if (woken != WAIT_OBJECT_0) {
         ::CancelIoEx(pipe, &overlapped);
         ::GetOverlappedResult(pipe, &overlapped, &n, TRUE);
-        return false;
+        output.append(buffer, std::min<std::size_t>(n, maxOutput - std::min(maxOutput, output.size())));
+        return woken == WAIT_OBJECT_0 + 1;  // the program ended: its output is over
       }
     }
     if (!::GetOverlappedResult(pipe, &overlapped, &n, TRUE)) return true;  // the end, or a failure
@@ -257,13 +260,15 @@ common::Result<ProcessHandle> startProcess(const LaunchRequest& request) {
   common::Result<PROCESS_INFORMATION> started = spawn(
       executable.value(), commandLineOf(request.program, request.args), request.workingDirectory, streams);
   if (!started.ok()) return started.error();
-  return ProcessHandle{::HandleToLong(started.value().hProcess)};
+  ProcessHandle handle;
+  handle.id = static_cast<long>(started.value().dwProcessId);
+  handle.native = reinterpret_cast<std::intptr_t>(started.value().hProcess);
+  return handle;
 }
 
-CapturedRun runAndCapture(const std::string& program, const std::vector<std::string>& args) {
-  constexpr std::chrono::seconds kLimit{10};
-  constexpr std::size_t kMaxOutput = 64 * 1024;
-  const auto deadline = std::chrono::steady_clock::now() + kLimit;
+CapturedRun runAndCapture(const std::string& program, const std::vector<std::string>& args,
+                          std::chrono::milliseconds limit, std::size_t maxOutput) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   CapturedRun run;
   common::Result<std::wstring> executable = findExecutable(program);
   if (!executable.ok()) return run;
@@ -277,10 +282,13 @@ CapturedRun runAndCapture(const std::string& program, const std::vector<std::str
   if (!started.ok()) return run;
   const OwnedHandle process(started.value().hProcess);
 
-  const bool ended = readUntilEnd(pipe.readEnd.get(), deadline, kMaxOutput, run.output) &&
+  // Read until the output's end, the program's end or the deadline. A program
+  // whose own children keep the pipe open is done when it has ended.
+  const bool ended = readUntilEnd(pipe.readEnd.get(), process.get(), deadline, maxOutput, run.output) &&
                      ::WaitForSingleObject(process.get(), millisecondsUntil(deadline)) == WAIT_OBJECT_0;
   if (!ended) {
     ::TerminateProcess(process.get(), 1);
+    run.timedOut = true;
     return run;
   }
   DWORD status = 1;
@@ -288,8 +296,18 @@ CapturedRun runAndCapture(const std::string& program, const std::vector<std::str
   return run;
 }
 
+std::optional<std::string> processEnded(ProcessHandle& handle) {
+  if (handle.ended) return "ended";
+  if (handle.native == 0) return std::nullopt;
+  if (::WaitForSingleObject(processOf(handle), 0) != WAIT_OBJECT_0) return std::nullopt;
+  handle.ended = true;
+  DWORD status = 0;
+  if (!::GetExitCodeProcess(processOf(handle), &status)) return "ended";
+  return "exit status " + std::to_string(status);
+}
+
 void killProcess(const ProcessHandle& handle) {
-  if (handle.id <= 0) return;
+  if (handle.native == 0 || handle.ended) return;
   ::TerminateProcess(processOf(handle), 1);
 }
 

@@ -6,6 +6,25 @@
 #include <climits>
 
 namespace platform {
+namespace {
+
+/// Windows' texts for the WinHTTP errors the harness meets, for when
+/// winhttp.dll has no message table to give them (as under Wine).
+const char* winHttpErrorText(unsigned long error) {
+  switch (error) {
+    case 12002: return "The operation timed out";
+    case 12007: return "The server name or address could not be resolved";
+    case 12017: return "The operation was canceled";
+    case 12029: return "A connection with the server could not be established";
+    case 12030: return "The connection with the server was terminated abnormally";
+    case 12152: return "The server returned an invalid or unrecognized response";
+    case 12157: return "An error occurred in the secure channel support";
+    case 12175: return "A security error occurred";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
 
 std::wstring widen(std::string_view utf8) {
   std::wstring out;
@@ -44,7 +63,10 @@ std::string systemErrorText(unsigned long error) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
     text.pop_back();
   }
-  if (text.empty()) text = "error " + std::to_string(error);
+  if (text.empty()) {
+    const char* known = winHttpErrorText(error);
+    text = known != nullptr ? known : "error " + std::to_string(error);
+  }
   return text;
 }
 

@@ -1,43 +1,43 @@
 #include "support/ports.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 
 #include <gtest/gtest.h>
 
 namespace testsupport {
 
+namespace net = boost::asio;
+
 int unusedLoopbackPort() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(s);
-  return ntohs(address.sin_port);
+  net::io_context ioc;
+  net::ip::tcp::acceptor acceptor(ioc, {net::ip::address_v4::loopback(), 0});
+  return acceptor.local_endpoint().port();
 }
 
-SilentTcpListener::SilentTcpListener() {
-  fd_ = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(fd_, 16) != 0 || getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    ADD_FAILURE() << "cannot listen on the loopback interface";
+struct SilentTcpListener::Socket {
+  net::io_context ioc;
+  net::ip::tcp::acceptor acceptor{ioc};
+};
+
+SilentTcpListener::SilentTcpListener() : socket_(std::make_unique<Socket>()) {
+  boost::system::error_code ec;
+  const net::ip::tcp::endpoint endpoint(net::ip::address_v4::loopback(), 0);
+  socket_->acceptor.open(endpoint.protocol(), ec);
+  if (!ec) socket_->acceptor.bind(endpoint, ec);
+  if (!ec) socket_->acceptor.listen(16, ec);
+  if (ec) {
+    ADD_FAILURE() << "cannot listen on the loopback interface: " << ec.message();
     return;
   }
-  port_ = ntohs(address.sin_port);
+  port_ = socket_->acceptor.local_endpoint().port();
 }
 
+SilentTcpListener::~SilentTcpListener() { close(); }
+
 void SilentTcpListener::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  boost::system::error_code ignored;
+  socket_->acceptor.close(ignored);
 }
 
 }  // namespace testsupport

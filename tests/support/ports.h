@@ -1,6 +1,8 @@
 // Loopback ports for tests.
 #pragma once
 
+#include <memory>
+
 namespace testsupport {
 
 /// A loopback port that was free a moment ago: nothing listens on it now.
@@ -11,7 +13,7 @@ int unusedLoopbackPort();
 class SilentTcpListener {
  public:
   SilentTcpListener();
-  ~SilentTcpListener() { close(); }
+  ~SilentTcpListener();
   SilentTcpListener(const SilentTcpListener&) = delete;
   SilentTcpListener& operator=(const SilentTcpListener&) = delete;
 
@@ -19,7 +21,8 @@ class SilentTcpListener {
   void close();
 
  private:
-  int fd_ = -1;
+  struct Socket;
+  std::unique_ptr<Socket> socket_;
   int port_ = 0;
 };
 

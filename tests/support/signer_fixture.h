@@ -5,9 +5,8 @@
 // standin-signer binary on a free loopback port for the length of a test.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,7 @@
 
 namespace testsupport {
 
-/// A PEM certificate and its key.
+/// A PEM certificate and its key, as paths the stand-in signer opens.
 struct CertificatePair {
   std::string cert;
   std::string key;
@@ -29,6 +28,8 @@ CertificatePair serverCertificate();
 CertificatePair mismatchCertificate();
 /// Self-signed for 127.0.0.1 and localhost; nothing trusts it.
 CertificatePair untrustedCertificate();
+/// Signed by the test CA for 127.0.0.1 and localhost; expired in 2021.
+CertificatePair expiredCertificate();
 
 /// Makes this process trust the test CA alone: SSL_CERT_FILE names caFile().
 /// Child processes inherit it.
@@ -55,16 +56,24 @@ class StandinSigner {
   /// Waits until the event log holds `line` exactly; false after `limit`.
   bool waitForLogLine(const std::string& line,
                       std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
-  /// What it wrote to its standard output and error output so far.
+  /// What it wrote to its standard output and error output so far (on
+  /// Windows its error output goes to the test's own).
   std::string standardOutput() const;
   std::string errorOutput() const;
-  /// Stops it at once (SIGKILL); its connections drop without a close frame.
+  /// Stops it at once (SIGKILL; on Windows the end of its input makes it
+  /// exit) and waits until it is gone; its connections drop without a close
+  /// frame.
   void kill();
 
  private:
+  /// Starts the binary with `args`; false (and the test failed) when it cannot run.
+  bool start(const std::vector<std::string>& args);
+  /// Whether the process has ended (the test failed when it ended at start).
+  bool endedAtStart();
+
   TempDir dir_;
   std::string logPath_;
-  pid_t pid_ = -1;
+  std::intptr_t process_ = -1;  ///< The process id on POSIX; on Windows the handle of its input.
   int port_ = 0;
 };
 

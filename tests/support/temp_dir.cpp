@@ -1,17 +1,33 @@
 #include "support/temp_dir.h"
 
-#include <stdlib.h>
-
+#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <system_error>
 
 namespace testsupport {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "testar-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) std::abort();
-  path_ = pattern;
+  // A fresh name: one that no other directory has, created by us alone.
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  const std::filesystem::path parent = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path candidate = parent / ("testar-" + std::to_string(random() % 1000000000000ull));
+    std::error_code ec;
+    if (std::filesystem::create_directory(candidate, ec)) {
+      std::filesystem::permissions(candidate, std::filesystem::perms::owner_all, ec);
+      path_ = candidate;
+      return;
+    }
+  }
+  std::abort();
+}
+
+std::string TempDir::file(const std::string& relative) const {
+  const std::u8string joined =
+      (path_ / std::filesystem::path(std::u8string(relative.begin(), relative.end())).make_preferred()).u8string();
+  return std::string(joined.begin(), joined.end());
 }
 
 TempDir::~TempDir() {

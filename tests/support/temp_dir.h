@@ -14,8 +14,9 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  /// path() / relative, as a string.
-  std::string file(const std::string& relative) const { return (path_ / relative).string(); }
+  /// path() / relative, as a string; both in UTF-8 (on Windows too, where
+  /// std::filesystem would take narrow text in the ANSI code page).
+  std::string file(const std::string& relative) const;
 
  private:
   std::filesystem::path path_;

@@ -58,6 +58,14 @@ int count(const json::Value& value, int fallback) {
   return static_cast<int>(std::clamp(n, 0.0, 1e6));
 }
 
+/// `text` `times` times over.
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  out.reserve(text.size() * static_cast<std::size_t>(times));
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 /// The bytes that hexadecimal text stands for; characters that are not hex digits are skipped.
 std::string fromHex(const std::string& hex) {
   std::string bytes;
@@ -140,6 +148,8 @@ Script readScript(const json::Object& request) {
   Script script;
   auto member = request.find("standin");
   if (member == request.end() || !member->second.isObject()) return script;
+  int replyTimes = 1;
+  int extraTimes = 1;
   for (const auto& [key, value] : member->second.asObject()) {
     bool flag = value.isBool() && value.asBool();
     if (key == "reply" && value.isString()) script.reply = value.asString();
@@ -156,7 +166,12 @@ Script readScript(const json::Object& request) {
     if (key == "drop") script.drop = flag;
     if (key == "noReply") script.noReply = flag;
     if (key == "rawHex" && value.isString()) script.raw = fromHex(value.asString());
+    if (key == "pingPayload" && value.isString()) script.pingPayload = value.asString();
+    if (key == "repeat") replyTimes = count(value, 1);
+    if (key == "extraRepeat") extraTimes = count(value, 1);
   }
+  if (script.reply && replyTimes != 1) script.reply = repeated(*script.reply, replyTimes);
+  if (script.extra && extraTimes != 1) script.extra = repeated(*script.extra, extraTimes);
   return script;
 }
 

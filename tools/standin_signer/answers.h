@@ -10,9 +10,13 @@
 //   "messages": n      split the reply's bytes over n messages
 //   "binary": true     send binary messages instead of text ones
 //   "pingFirst": true  send a ping with payload "hello" before the reply
+//   "pingPayload": text  the payload of that ping instead of "hello"
+//   "repeat": n        the reply is its text n times over (large replies from
+//                      small requests)
 //   "extra": text      send this as one more message after the reply; with a
 //                      reply in one message and frame, both frames go out in
 //                      one write, so that they arrive together
+//   "extraRepeat": n   the extra message is its text n times over
 //   "close": true      answer with a close frame (1000) instead
 //   "drop": true       drop the TCP connection without a close frame instead
 //   "noReply": true    answer nothing
@@ -47,6 +51,7 @@ struct Script {
   int messages = 1;
   bool binary = false;
   bool pingFirst = false;
+  std::string pingPayload = "hello";
   std::optional<std::string> extra;
   bool close = false;
   bool drop = false;

@@ -3,6 +3,7 @@
 // signer. Each connection is served on its own thread.
 //
 //   standin-signer --cert FILE --key FILE [--port N] [--port-file FILE] [--log FILE]
+//                  [--lifeline PORT]
 //
 // It also takes the signer's launch arguments, so that a `java` script can
 // start it: "-Dws=PORT" sets the port, "-test-config PATH" is announced on the
@@ -11,7 +12,11 @@
 // environment variables STANDIN_CERT, STANDIN_KEY, STANDIN_LOG and
 // STANDIN_PORT_FILE stand for the options of the same names.
 // --port 0 (the default) takes any free port; --port-file receives the bound
-// port once the server listens. It runs until it is killed.
+// port once the server listens. It runs until it is killed or, with
+// --lifeline PORT, until the connection it makes at start to 127.0.0.1:PORT
+// ends: a process that cannot kill it (a Windows test under Wine, which
+// starts it detached) holds the other end, and closing it, or ending, stops
+// the stand-in.
 #include <signal.h>
 
 #include <cstdio>
@@ -19,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,7 +48,28 @@ struct Options {
   std::string port = "0";
   std::string portFile;
   std::string log;
+  std::string lifeline;
 };
+
+/// Connects to the loopback `port` and ends the process as soon as that
+/// connection ends (or cannot be made).
+void holdLifeline(const std::string& port) {
+  auto ioc = std::make_shared<net::io_context>();
+  auto socket = std::make_shared<tcp::socket>(*ioc);
+  boost::system::error_code ec;
+  socket->connect(tcp::endpoint(net::ip::make_address_v4("127.0.0.1"), static_cast<unsigned short>(std::stoul(port))),
+                  ec);
+  if (ec) {
+    std::cerr << "standin-signer: lifeline on port " << port << ": " << ec.message() << "\n";
+    std::_Exit(1);
+  }
+  std::thread([ioc, socket] {
+    char byte;
+    boost::system::error_code error;
+    while (!error) socket->read_some(net::buffer(&byte, 1), error);
+    std::_Exit(0);
+  }).detach();
+}
 
 std::string fromEnvironment(const char* name) {
   const char* value = std::getenv(name);
@@ -56,7 +83,7 @@ bool startsWith(const std::string& text, const std::string& prefix) {
 int usage(const std::string& problem) {
   std::cerr << "standin-signer: " << problem << "\n"
             << "usage: standin-signer --cert FILE --key FILE [--port N] [--port-file FILE] "
-               "[--log FILE]\n";
+               "[--log FILE] [--lifeline PORT]\n";
   return 2;
 }
 
@@ -111,6 +138,8 @@ int main(int argc, char** argv) {
       ok = value(options.portFile);
     } else if (arg == "--log") {
       ok = value(options.log);
+    } else if (arg == "--lifeline") {
+      ok = value(options.lifeline);
     } else if (startsWith(arg, "-Dws=")) {
       options.port = arg.substr(5);
     } else if (arg == "-test-config") {
@@ -127,6 +156,10 @@ int main(int argc, char** argv) {
     if (!ok) return usage("missing value after \"" + arg + "\"");
   }
   if (options.cert.empty() || options.key.empty()) return usage("no certificate or key given");
+  if (!options.lifeline.empty()) {
+    if (!validPort(options.lifeline)) return usage("invalid lifeline port \"" + options.lifeline + "\"");
+    holdLifeline(options.lifeline);
+  }
   if (!validPort(options.port)) return usage("invalid port \"" + options.port + "\"");
 
   boost::system::error_code ec;

@@ -150,7 +150,7 @@ bool sendAnswer(Stream& ws, const Answer& answer) {
   }
   if (script.noReply) return true;
   if (script.pingFirst) {
-    ws.ping("hello", ec);
+    ws.ping(websocket::ping_data(script.pingPayload.c_str()), ec);
     if (ec) return false;
   }
   ws.binary(script.binary);

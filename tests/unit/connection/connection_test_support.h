@@ -1,11 +1,6 @@
 // Helpers shared by the connection tests.
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <algorithm>
 #include <cstdint>

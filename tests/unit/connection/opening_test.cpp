@@ -2,12 +2,17 @@
 // refuse or never answer.
 #include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "connection/signer_connection.h"
 #include "connection_test_support.h"
+#include "platform_texts.h"
+#include "support/environment.h"
+#include "support/wine.h"
 
 namespace connection {
 namespace {
@@ -60,15 +65,39 @@ INSTANTIATE_TEST_SUITE_P(
         CertificateCase{"OtherIp", testsupport::mismatchCertificate, "127.0.0.1",
                         "IP address mismatch"},
         CertificateCase{"OtherHostName", testsupport::mismatchCertificate, "localhost",
-                        "hostname mismatch"}),
+                        "hostname mismatch"},
+        CertificateCase{"Expired", testsupport::expiredCertificate, "127.0.0.1",
+                        "certificate has expired"}),
     [](const ::testing::TestParamInfo<CertificateCase>& info) { return info.param.name; });
+
+TEST_P(CertificateTest, NothingIsSentToASignerWhoseCertificateFails) {
+  testsupport::StandinSigner signer(GetParam().certificate());
+  std::string url =
+      "wss://" + std::string(GetParam().host) + ":" + std::to_string(signer.port()) + "/signer/";
+  ASSERT_FALSE(SignerConnection::open(url, kTestLimit).ok());
+  // The stand-in logs how each connection ended, and the upgrade request
+  // before that if one came.
+  std::vector<std::string> lines;
+  for (int i = 0; i < 500 && lines.empty(); ++i) {
+    lines = signer.logLines();
+    if (lines.empty()) std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_FALSE(lines.empty());
+  if (testsupport::runningUnderWine()) {
+    // testsupport::wine8::kRequestSentDespiteClosedHandle: the upgrade request
+    // goes out under Wine, but nothing follows it.
+    for (const std::string& line : lines) EXPECT_THAT(line, ::testing::Not(StartsWith("request")));
+    return;
+  }
+  EXPECT_THAT(lines[0], StartsWith("ended: "));
+}
 
 TEST_F(OpeningTest, TrustComesFromSslCertFile) {
   testsupport::StandinSigner signer;
   testsupport::TempDir dir;
   std::string emptyBundle = dir.file("none.pem");
   testsupport::writeTextFile(emptyBundle, "");
-  setenv("SSL_CERT_FILE", emptyBundle.c_str(), 1);
+  testsupport::setEnvironmentVariable("SSL_CERT_FILE", emptyBundle);
   auto opened = SignerConnection::open(signer.url(), kTestLimit);
   testsupport::trustTestCa();
   ASSERT_FALSE(opened.ok());
@@ -89,7 +118,7 @@ TEST_F(OpeningTest, RefusedConnectionFailsNamingTheAddress) {
   auto opened = SignerConnection::open(url, kTestLimit);
   ASSERT_FALSE(opened.ok());
   EXPECT_EQ(opened.kind(), common::ErrorKind::kRefused);
-  EXPECT_EQ(opened.message(), "dial " + url + ": connection refused");
+  EXPECT_EQ(opened.message(), "dial " + url + ": " + refusedCause());
 }
 
 TEST_F(OpeningTest, PeerThatNeverAnswersTlsIsGivenUpAfterTestTimeout) {
@@ -99,7 +128,7 @@ TEST_F(OpeningTest, PeerThatNeverAnswersTlsIsGivenUpAfterTestTimeout) {
   auto opened = SignerConnection::open(url, 1s);
   EXPECT_LT(Clock::now() - start, 10s);
   ASSERT_FALSE(opened.ok());
-  EXPECT_EQ(opened.message(), "dial " + url + ": no TLS handshake within 1 s");
+  EXPECT_EQ(opened.message(), "dial " + url + ": " + silentPeerCause("1 s"));
 }
 
 TEST_F(OpeningTest, AddressThatDoesNotParseFailsWithTheParserTextAlone) {
@@ -118,7 +147,7 @@ TEST_F(OpeningTest, ReopenAfterTheSignerCameBackConnectsAgain) {
   std::string out;
   EXPECT_FALSE(conn.readMessage(out).ok());
   // Nothing listens any more: reopening fails and the connection stays lost.
-  EXPECT_THAT(conn.reopen().message(), HasSubstr("connection refused"));
+  EXPECT_THAT(conn.reopen().message(), HasSubstr(refusedCause()));
   EXPECT_TRUE(conn.lost());
 }
 

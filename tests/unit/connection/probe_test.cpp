@@ -7,6 +7,7 @@
 
 #include "connection/signer_connection.h"
 #include "connection_test_support.h"
+#include "platform_texts.h"
 
 namespace connection {
 namespace {
@@ -32,7 +33,7 @@ TEST_F(ProbeTest, ClosedPortFailsPromptly) {
   auto start = Clock::now();
   common::Status status = probe(url, 30s);
   EXPECT_LT(Clock::now() - start, 5s);
-  EXPECT_EQ(status.message(), "dial " + url + ": connection refused");
+  EXPECT_EQ(status.message(), "dial " + url + ": " + refusedCause());
 }
 
 TEST_F(ProbeTest, SilentPeerIsGivenUpAtTheLimit) {
@@ -41,7 +42,7 @@ TEST_F(ProbeTest, SilentPeerIsGivenUpAtTheLimit) {
   auto start = Clock::now();
   common::Status status = probe(url, 1s);
   EXPECT_LT(Clock::now() - start, 10s);
-  EXPECT_EQ(status.message(), "dial " + url + ": no TLS handshake within 1 s");
+  EXPECT_EQ(status.message(), "dial " + url + ": " + silentPeerCause("1 s"));
 }
 
 TEST_F(ProbeTest, RefusedHandshakeIsAFailedProbe) {

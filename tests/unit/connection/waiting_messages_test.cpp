@@ -1,7 +1,5 @@
 // Messages that arrive when no read is under way: taken without waiting, so
 // that nothing a request did not ask for is read as its response.
-#include <sys/resource.h>
-
 #include <chrono>
 #include <memory>
 #include <string>
@@ -13,6 +11,8 @@
 
 #include "connection/signer_connection.h"
 #include "connection_test_support.h"
+#include "support/memory_use.h"
+#include "support/wine.h"
 
 namespace connection {
 namespace {
@@ -61,9 +61,9 @@ TEST_F(WaitingMessagesTest, MessagesAfterTheReplyAreTakenOneByOneAndTheNextExcha
 }
 
 TEST_F(WaitingMessagesTest, AMessageStillArrivingIsTakenWhole) {
-  std::string big(16u << 20, 'y');
-  big.replace(big.size() - 3, 3, "end");
-  EXPECT_EQ(exchange(scripted(R"("reply":"short","extra":")" + big + "\"")), "short");
+  // 16 MiB that the stand-in makes by repeating a piece.
+  const std::string piece = std::string(1021, 'y') + "end";
+  EXPECT_EQ(exchange(scripted(R"("reply":"short","extraRepeat":16384,"extra":")" + piece + "\"")), "short");
   // The large message is on its way: the first part that has arrived makes
   // the check read it to its end.
   std::vector<std::string> taken;
@@ -72,21 +72,25 @@ TEST_F(WaitingMessagesTest, AMessageStillArrivingIsTakenWhole) {
     if (taken.empty()) std::this_thread::sleep_for(10ms);
   }
   ASSERT_EQ(taken.size(), 1u);
-  EXPECT_EQ(taken[0].size(), big.size());
-  EXPECT_EQ(taken[0].substr(taken[0].size() - 3), "end");
+  EXPECT_EQ(taken[0].size(), 16u << 20);
+  EXPECT_EQ(taken[0].substr(taken[0].size() - piece.size()), piece);
   EXPECT_EQ(exchange(scripted(R"("reply":"after")")), "after");
 }
 
 TEST_F(WaitingMessagesTest, PingWaitingIsAnsweredAndIsNoMessage) {
   // A ping first, then a reply split into two messages: the second half waits.
-  EXPECT_EQ(exchange(scripted(R"("pingFirst":true,"reply":"xy","messages":2)")), "x");
+  // testsupport::wine8::kPingPayloadBreaksTheConnection: under Wine the ping carries no payload.
+  const bool underWine = testsupport::runningUnderWine();
+  const std::string payload = underWine ? "" : "hello";
+  EXPECT_EQ(exchange(scripted(R"("pingFirst":true,"pingPayload":")" + payload + R"(","reply":"xy","messages":2)")),
+            "x");
   std::vector<std::string> taken;
   for (int i = 0; i < 100 && taken.empty(); ++i) {
     taken = takeAll();
     if (taken.empty()) std::this_thread::sleep_for(10ms);
   }
   EXPECT_THAT(taken, testing::ElementsAre("y"));
-  EXPECT_TRUE(signer_.waitForLogLine("pong: hello"));
+  EXPECT_TRUE(signer_.waitForLogLine("pong: " + payload));
   EXPECT_FALSE(conn_->lost());
 }
 
@@ -112,13 +116,6 @@ TEST_F(WaitingMessagesTest, BytesReceivedCountsEveryPayloadByte) {
   EXPECT_EQ(conn_->bytesReceived() - before, 5u);
 }
 
-/// Peak resident memory of this process so far, in MiB.
-long peakResidentMiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024;
-}
-
 struct HostileFrameCase {
   const char* name;
   const char* header;  // hex of a binary frame header announcing a large payload
@@ -128,7 +125,7 @@ class HostileFrameTest : public WaitingMessagesTest,
                          public ::testing::WithParamInterface<HostileFrameCase> {};
 
 TEST_P(HostileFrameTest, AnnouncedLengthReservesNothingAndTheReadFailsCleanly) {
-  const long before = peakResidentMiB();
+  const long before = testsupport::peakResidentMiB();
   // The header, 18 bytes of payload, then the connection is dropped.
   const std::string raw = std::string(GetParam().header) + std::string(36, 'a');
   ASSERT_TRUE(conn_->sendText(scripted(R"("rawHex":")" + raw + R"(","drop":true)")).ok());
@@ -138,7 +135,7 @@ TEST_P(HostileFrameTest, AnnouncedLengthReservesNothingAndTheReadFailsCleanly) {
   EXPECT_EQ(status.kind(), common::ErrorKind::kConnection) << status.message();
   EXPECT_EQ(out, "kept");
   EXPECT_TRUE(conn_->lost());
-  EXPECT_LT(peakResidentMiB() - before, 256) << "memory followed the announced length";
+  EXPECT_LT(testsupport::peakResidentMiB() - before, 256) << "memory followed the announced length";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <regex>
 #include <string>
 
 #include "logging/line_logger.h"
+#include "support/descriptors.h"
 
 namespace logging {
 namespace {
@@ -31,16 +31,16 @@ TEST(ConsoleTest, PrintLineAddsOneLineFeedAndNoPrefix) {
 TEST(ConsoleTest, LinesAreFlushedBeforeLaterOutput) {
   ::testing::internal::CaptureStdout();
   printLine("first");
-  ASSERT_EQ(::write(STDOUT_FILENO, "second\n", 7), 7);
+  ASSERT_TRUE(testsupport::writeToDescriptor(1, "second\n"));
   EXPECT_TRUE(standardOutput().write("third\n").ok());
-  ASSERT_EQ(::write(STDOUT_FILENO, "fourth\n", 7), 7);
+  ASSERT_TRUE(testsupport::writeToDescriptor(1, "fourth\n"));
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "first\nsecond\nthird\nfourth\n");
 }
 
 TEST(ConsoleTest, ErrorLoggerWritesPrefixedLinesToTheErrorOutput) {
   ::testing::internal::CaptureStderr();
   errorLogger().log("Failed to compare");
-  ASSERT_EQ(::write(STDERR_FILENO, "after\n", 6), 6);
+  ASSERT_TRUE(testsupport::writeToDescriptor(2, "after\n"));
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(std::regex_match(err, std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} Failed to compare\nafter\n)")))
       << err;

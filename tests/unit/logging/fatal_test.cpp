@@ -10,10 +10,13 @@ namespace {
 
 using ::testing::ExitedWithCode;
 
+// The date-time prefix of a line, in the regular expressions that death
+// tests take on every platform (on Windows GoogleTest's own simple ones,
+// which have no character classes).
+const std::string kPrefix = "..../../.. ..:..:.. ";
+
 // The whole error output of a fatal route ending in `tail`.
-std::string errorOutput(const std::string& tail) {
-  return "^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} " + tail + "$";
-}
+std::string errorOutput(const std::string& tail) { return "^" + kPrefix + tail + "$"; }
 
 TEST(FatalTest, WritesOnePrefixedLineAndExitsWithOne) {
   EXPECT_EXIT(fatal("Failed to create synthetic log file: no such directory"), ExitedWithCode(1),
@@ -46,7 +49,7 @@ TEST(FatalTest, ACleanupThatFailsFatallyRunsOnce) {
         fatal("boom");
       },
       ExitedWithCode(1),
-      errorOutput("boom\n[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} stop failed\n"));
+      errorOutput("boom\n" + kPrefix + "stop failed\n"));
 }
 
 }  // namespace

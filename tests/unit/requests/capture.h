@@ -2,9 +2,7 @@
 // output and the files in a directory.
 #pragma once
 
-#include <fcntl.h>
 #include <stdio.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -12,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/descriptors.h"
 #include "support/subprocess.h"
 #include "support/temp_dir.h"
 
@@ -22,10 +21,8 @@ class StderrCapture {
  public:
   explicit StderrCapture(std::string path) : path_(std::move(path)) {
     fflush(stderr);
-    saved_ = dup(2);
-    int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(fd, 2);
-    close(fd);
+    saved_ = testsupport::saveDescriptor(2);
+    testsupport::redirectDescriptor(2, path_);
   }
   ~StderrCapture() { restore(); }
   StderrCapture(const StderrCapture&) = delete;
@@ -41,20 +38,19 @@ class StderrCapture {
   void restore() {
     if (saved_ < 0) return;
     fflush(stderr);
-    dup2(saved_, 2);
-    close(saved_);
+    testsupport::restoreDescriptor(2, saved_);
     saved_ = -1;
   }
   std::string path_;
   int saved_ = -1;
 };
 
-/// Every entry under `dir`, by path relative to it: a file's content, or
-/// "<dir>" for a directory.
+/// Every entry under `dir`, by path relative to it (with '/' between
+/// elements): a file's content, or "<dir>" for a directory.
 inline std::map<std::string, std::string> entriesUnder(const std::filesystem::path& dir) {
   std::map<std::string, std::string> entries;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-    const std::string name = entry.path().lexically_relative(dir).string();
+    const std::string name = entry.path().lexically_relative(dir).generic_string();
     entries[name] = entry.is_directory() ? "<dir>" : testsupport::readTextFile(entry.path());
   }
   return entries;

@@ -1,10 +1,5 @@
 #include "requests/golden_files.h"
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,8 +11,10 @@
 #include "capture.h"
 #include "config/run_files.h"
 #include "config/settings.h"
+#include "golden_files_fixture.h"
 #include "report/run_report.h"
 #include "support/memory_sink.h"
+#include "support/native_path.h"
 #include "support/temp_dir.h"
 
 namespace requests {
@@ -32,64 +29,10 @@ using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
 using Files = std::map<std::string, std::string>;
-
-/// Members arriving in the order e, b, a, B; the map keeps them sorted.
-json::Object exampleResponse() {
-  return json::Object{
-      {"e", json::Array{}},
-      {"b", json::Object{{"d", nullptr}, {"c", true}}},
-      {"a", json::Array{"x", json::Object{}}},
-      {"B", json::NumberText{"1.50"}},
-  };
-}
-
-const char* const kExampleGolden =
-    "{\n"
-    "  \"B\": 1.50,\n"
-    "  \"a\": [\n"
-    "    \"x\",\n"
-    "    {}\n"
-    "  ],\n"
-    "  \"b\": {\n"
-    "    \"c\": true,\n"
-    "    \"d\": null\n"
-    "  },\n"
-    "  \"e\": []\n"
-    "}\n";
-
-/// The golden directory is a fresh "golden" directory; the synthetic log,
-/// written from each verdict as the run's reporting does, and the detailed
-/// log in memory.
-class GoldenFilesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    settings_.goldenFilesDir = goldenDir().string();
-    fs::create_directory(goldenDir());
-  }
-
-  fs::path goldenDir() const { return temp_.path() / "golden"; }
-  std::string goldenPath(const std::string& name) const { return (goldenDir() / name).string(); }
-  bool update(const json::MaybeObject& response, const std::string& id = "T1") {
-    return record(updateGoldenFile(response, id, "sign", settings_));
-  }
-  bool compare(const json::MaybeObject& response, const std::string& id = "T1",
-               const std::string& command = "sign") {
-    return record(testGoldenFile(response, id, command, settings_, detailedLogger_));
-  }
-  bool record(Verdict verdict) {
-    syntheticLogger_.log(report::syntheticLine(verdict));
-    last_ = std::move(verdict);
-    return last_.passed();
-  }
-  std::vector<std::string> lines() const { return synthetic_.lines(); }
-
-  testsupport::TempDir temp_;
-  config::RunSettings settings_;
-  MemorySink synthetic_, detailed_;
-  logging::LineLogger syntheticLogger_{synthetic_};
-  logging::LineLogger detailedLogger_{detailed_};
-  Verdict last_;
-};
+using requests_test::exampleResponse;
+using requests_test::GoldenFilesTest;
+using requests_test::GoldenUpdateFailureTest;
+using requests_test::kExampleGolden;
 
 struct NameCase {
   std::string id;
@@ -102,7 +45,7 @@ class GoldenNameTest : public ::testing::TestWithParam<NameCase> {};
 TEST_P(GoldenNameTest, NameAndPath) {
   const config::RunSettings settings;
   EXPECT_EQ(config::goldenFileName(GetParam().id), GetParam().name);
-  EXPECT_EQ(goldenFilePath(settings, GetParam().id), GetParam().path);
+  EXPECT_EQ(goldenFilePath(settings, GetParam().id), testsupport::nativePath(GetParam().path));
 }
 
 INSTANTIATE_TEST_SUITE_P(GoldenFiles, GoldenNameTest,
@@ -263,26 +206,6 @@ TEST_F(GoldenFilesTest, ReceivedFileIsNeverReadOnlyRewritten) {
   EXPECT_EQ(testsupport::readTextFile(goldenPath("T1.golden.received")), "{\n  \"k\": \"v\"\n}\n");
 }
 
-/// Update failures: the error output captured, the earlier golden file kept.
-class GoldenUpdateFailureTest : public GoldenFilesTest {
- protected:
-  /// Records `earlier` as the golden file of T1 and forgets its line.
-  void recordEarlier() {
-    ASSERT_TRUE(update(earlier_));
-    synthetic_.text.clear();
-    earlierBytes_ = testsupport::readTextFile(goldenPath("T1.golden"));
-    ASSERT_FALSE(earlierBytes_.empty());
-  }
-  /// The golden file is exactly what recordEarlier() left, with nothing beside it.
-  void expectEarlierKept() {
-    EXPECT_EQ(entriesUnder(goldenDir()), (Files{{"T1.golden", earlierBytes_}}));
-  }
-
-  const json::Object earlier_{{"n", json::NumberText{"1"}}, {"s", "earlier"}};
-  const json::Object bigger_{{"s", std::string(64 * 1024, 'y')}};
-  std::string earlierBytes_;
-};
-
 TEST_F(GoldenUpdateFailureTest, MissingSubdirectoryIsACreationError) {
   std::vector<std::string> errors;
   bool passed = true;
@@ -296,52 +219,6 @@ TEST_F(GoldenUpdateFailureTest, MissingSubdirectoryIsACreationError) {
   EXPECT_THAT(errors, ElementsAre(StartsWith("Error creating golden file " +
                                              goldenPath("sub/T1.golden") + ": ")));
   EXPECT_THAT(entriesUnder(goldenDir()), IsEmpty());
-}
-
-TEST_F(GoldenUpdateFailureTest, FailedWriteKeepsTheEarlierFile) {
-  recordEarlier();
-  // Writes past 4 KiB now fail (EFBIG), as on a full disk.
-  struct rlimit savedLimit {};
-  getrlimit(RLIMIT_FSIZE, &savedLimit);
-  struct rlimit small = savedLimit;
-  small.rlim_cur = 4096;
-  auto savedHandler = signal(SIGXFSZ, SIG_IGN);
-  std::vector<std::string> errors;
-  bool passed = true;
-  {
-    StderrCapture capture((temp_.path() / "stderr").string());
-    setrlimit(RLIMIT_FSIZE, &small);
-    passed = update(bigger_);
-    setrlimit(RLIMIT_FSIZE, &savedLimit);
-    errors = capture.lines();
-  }
-  signal(SIGXFSZ, savedHandler);
-
-  EXPECT_FALSE(passed);
-  EXPECT_THAT(lines(), ElementsAre("ID: T1, Status: Failure, Command: sign"));
-  EXPECT_THAT(errors, ElementsAre(StartsWith("Error writing to golden file " +
-                                             goldenPath("T1.golden") + ": ")));
-  expectEarlierKept();
-}
-
-TEST_F(GoldenUpdateFailureTest, ReadOnlyDirectoryKeepsTheEarlierFile) {
-  recordEarlier();
-  fs::permissions(goldenDir(), fs::perms::owner_read | fs::perms::owner_exec);
-  if (access(goldenDir().c_str(), W_OK) == 0) GTEST_SKIP() << "permissions are not enforced for this user";
-  std::vector<std::string> errors;
-  bool passed = true;
-  {
-    StderrCapture capture((temp_.path() / "stderr").string());
-    passed = update(bigger_);
-    errors = capture.lines();
-  }
-  fs::permissions(goldenDir(), fs::perms::owner_all);
-
-  EXPECT_FALSE(passed);
-  EXPECT_THAT(lines(), ElementsAre("ID: T1, Status: Failure, Command: sign"));
-  EXPECT_THAT(errors, ElementsAre(StartsWith("Error creating golden file " +
-                                             goldenPath("T1.golden") + ": ")));
-  expectEarlierKept();
 }
 
 TEST_F(GoldenUpdateFailureTest, DirectoryAtGoldenPathFailsAndLeavesNoTemporaryFile) {
@@ -358,34 +235,6 @@ TEST_F(GoldenUpdateFailureTest, DirectoryAtGoldenPathFailsAndLeavesNoTemporaryFi
   EXPECT_THAT(errors, ElementsAre(StartsWith("Error ")));
   EXPECT_EQ(entriesUnder(goldenDir()), (Files{{"T1.golden", "<dir>"}}));
 }
-
-/// Golden files are 0666 before the file-creation mask, also when replaced.
-class GoldenFileModeTest : public GoldenFilesTest, public ::testing::WithParamInterface<mode_t> {
- protected:
-  void SetUp() override {
-    GoldenFilesTest::SetUp();
-    savedMask_ = umask(GetParam());
-  }
-  void TearDown() override {
-    umask(savedMask_);
-    GoldenFilesTest::TearDown();
-  }
-  mode_t mode() const {
-    struct stat info {};
-    if (stat(goldenPath("T1.golden").c_str(), &info) != 0) return 0;
-    return info.st_mode & 07777;
-  }
-  mode_t savedMask_ = 0;
-};
-
-TEST_P(GoldenFileModeTest, NewAndReplaced) {
-  ASSERT_TRUE(update(json::Object{}));
-  EXPECT_EQ(mode(), 0666 & ~GetParam());
-  ASSERT_TRUE(update(exampleResponse()));
-  EXPECT_EQ(mode(), 0666 & ~GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(GoldenFiles, GoldenFileModeTest, ::testing::Values(0, 022, 077));
 
 }  // namespace
 }  // namespace requests

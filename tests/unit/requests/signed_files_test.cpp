@@ -1,8 +1,5 @@
 #include "requests/signed_files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +10,7 @@
 
 #include "capture.h"
 #include "config/settings.h"
+#include "signed_files_fixture.h"
 #include "support/memory_sink.h"
 #include "support/temp_dir.h"
 
@@ -21,30 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using requests_test::entriesUnder;
+using requests_test::kSaved;
+using requests_test::SignedFilesTest;
+using requests_test::withList;
+using requests_test::withSignature;
 using testsupport::MemorySink;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
-
-const std::string kSaved = "\u2705 Saved signed file: ";
-
-/// A temporary output directory and a detailed log in memory.
-class SignedFilesTest : public ::testing::Test {
- protected:
-  void save(const json::MaybeObject& response, const std::string& command,
-            const std::string& reqType, const std::string& fileName = "",
-            const std::string& messageID = "T1") {
-    saveSignedFiles(response, command, reqType, messageID, fileName, dir(), "unused", detailedLogger_);
-  }
-  std::string dir() const { return temp_.path().string(); }
-  std::string path(const std::string& name) const { return dir() + "/" + name; }
-  std::vector<std::string> lines() const { return detailed_.lines(); }
-  std::map<std::string, std::string> files() const { return entriesUnder(temp_.path()); }
-
-  testsupport::TempDir temp_;
-  MemorySink detailed_;
-  logging::LineLogger detailedLogger_{detailed_};
-};
 
 struct SaveCase {
   const char* name;
@@ -65,21 +47,11 @@ TEST_P(SavesTest, WritesTheFilesAndLines) {
   EXPECT_EQ(files(), c.files);
   std::vector<std::string> expected;
   for (std::string line : c.lines) {
-    const auto at = line.find("{dir}");
-    if (at != std::string::npos) line.replace(at, 5, dir());
+    const auto at = line.find("{dir}/");
+    if (at != std::string::npos) line = line.substr(0, at) + path(line.substr(at + 6));
     expected.push_back(line);
   }
   EXPECT_EQ(lines(), expected);
-}
-
-json::Object withList(json::Array list, json::Object more = {}) {
-  more["listOfSignatures"] = std::move(list);
-  return more;
-}
-
-json::Object withSignature(std::string signature, json::Object more = {}) {
-  more["signature"] = std::move(signature);
-  return more;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -164,14 +136,14 @@ TEST_F(SignedFilesTest, EmptyOutputDirMeansSignedFilesDir) {
 
   EXPECT_EQ(files(), (std::map<std::string, std::string>{{"signed", "<dir>"},
                                                          {"signed/T1.pdf", "foo"}}));
-  EXPECT_THAT(lines(), ElementsAre(kSaved + dir() + "/signed/T1.pdf (3 bytes)"));
+  EXPECT_THAT(lines(), ElementsAre(kSaved + path("signed/T1.pdf") + " (3 bytes)"));
 }
 
 TEST_F(SignedFilesTest, PathIsJoinedAndCleaned) {
   fs::create_directory(path("sub"));
   saveSignedFiles(withSignature("Zm9v"), "sign", "pdf", "sub/./T1", "", dir() + "//", "unused", detailedLogger_);
   EXPECT_EQ(files(), (std::map<std::string, std::string>{{"sub", "<dir>"}, {"sub/T1.pdf", "foo"}}));
-  EXPECT_THAT(lines(), ElementsAre(kSaved + dir() + "/sub/T1.pdf (3 bytes)"));
+  EXPECT_THAT(lines(), ElementsAre(kSaved + path("sub/T1.pdf") + " (3 bytes)"));
 }
 
 TEST_F(SignedFilesTest, MissingSubdirectoryIsNotCreated) {
@@ -194,37 +166,6 @@ TEST_F(SignedFilesTest, FailedWriteDoesNotStopTheOthers) {
   EXPECT_EQ(logged[1], "Saved signed file: " + path("T1-1.p7s"));
   EXPECT_EQ(logged[2], kSaved + path("T1.pdf") + " (3 bytes)");
 }
-
-TEST_F(SignedFilesTest, ReadOnlyDirectoryFailsEveryFile) {
-  fs::permissions(temp_.path(), fs::perms::owner_read | fs::perms::owner_exec);
-  if (access(dir().c_str(), W_OK) == 0) GTEST_SKIP() << "permissions are not enforced for this user";
-  save(withList({"a"}, withSignature("Zm9v")), "sign", "pdf");
-  fs::permissions(temp_.path(), fs::perms::owner_all);
-
-  EXPECT_THAT(files(), IsEmpty());
-  EXPECT_THAT(lines(), ElementsAre(StartsWith("Error writing signed file for message ID T1: "),
-                                   StartsWith("Error writing signed file for message ID T1: ")));
-}
-
-/// Signed output files are 0644 before the file-creation mask.
-class SignedFileModeTest : public SignedFilesTest, public ::testing::WithParamInterface<mode_t> {
- protected:
-  void SetUp() override { savedMask_ = umask(GetParam()); }
-  void TearDown() override { umask(savedMask_); }
-  mode_t savedMask_ = 0;
-};
-
-TEST_P(SignedFileModeTest, ListAndSingleFiles) {
-  save(withList({"a"}, withSignature("Zm9v")), "sign", "pdf");
-  const mode_t expected = 0644 & ~GetParam();
-  for (const char* name : {"T1-0.p7s", "T1.pdf"}) {
-    struct stat info {};
-    ASSERT_EQ(stat(path(name).c_str(), &info), 0) << name;
-    EXPECT_EQ(info.st_mode & 07777, expected) << name;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(SignedFiles, SignedFileModeTest, ::testing::Values(022, 0, 077));
 
 }  // namespace
 }  // namespace requests

@@ -1,0 +1,15 @@
+#include <windows.h>
+#include <psapi.h>
+
+#include "support/memory_use.h"
+
+namespace testsupport {
+
+long peakResidentMiB() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters)) return 0;
+  return static_cast<long>(counters.PeakWorkingSetSize / (1024 * 1024));
+}
+
+}  // namespace testsupport

@@ -1,0 +1,7 @@
+#include "support/wine.h"
+
+namespace testsupport {
+
+bool runningUnderWine() { return false; }
+
+}  // namespace testsupport
