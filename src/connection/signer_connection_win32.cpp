@@ -396,7 +396,11 @@ struct SignerConnection::Impl {
       std::lock_guard lock(link->mutex);
       certificate = link->certificateFailure;
     }
-    if (certificate) return fail("TLS handshake: certificate verify failed: " + *certificate);
+    if (certificate) {
+      common::Error untrusted = fail("TLS handshake: certificate verify failed: " + *certificate);
+      untrusted.kind = common::ErrorKind::kUntrusted;
+      return untrusted;
+    }
     if (step.error == ERROR_SUCCESS) return common::Status::Ok();
     switch (step.error) {
       case ERROR_WINHTTP_NAME_NOT_RESOLVED:
@@ -408,8 +412,12 @@ struct SignerConnection::Impl {
       case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
       case ERROR_WINHTTP_SECURE_INVALID_CA:
         return fail("TLS handshake: " + describe(step.error));
-      case ERROR_WINHTTP_CANNOT_CONNECT:
-        return fail(describe(step.error));
+      case ERROR_WINHTTP_CANNOT_CONNECT: {
+        // WinHTTP tells no refusal apart from other failures to connect.
+        common::Error refused = fail(describe(step.error));
+        refused.kind = common::ErrorKind::kRefused;
+        return refused;
+      }
       default: {
         std::lock_guard lock(link->mutex);
         if (link->stage == OpeningStage::kWebSocket) return fail("WebSocket handshake: " + describe(step.error));

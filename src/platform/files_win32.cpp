@@ -85,14 +85,15 @@ std::string temporaryName(const std::string& name, unsigned attempt) {
 common::Result<std::unique_ptr<OutputFile>> OutputFile::create(const std::string& path, unsigned) {
   const HANDLE file = openFile(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
   if (file == INVALID_HANDLE_VALUE) return failure("open", path, ::GetLastError());
-  return std::unique_ptr<OutputFile>(new OutputFile(reinterpret_cast<std::intptr_t>(file)));
+  return std::unique_ptr<OutputFile>(new OutputFile(reinterpret_cast<std::intptr_t>(file), path));
 }
 
 OutputFile::~OutputFile() { close(); }
 
-bool OutputFile::write(std::string_view bytes) {
-  if (handle_ == -1) return false;
-  return writeAll(reinterpret_cast<HANDLE>(handle_), bytes);
+common::Status OutputFile::write(std::string_view bytes) {
+  if (handle_ == -1) return failure("write", path_, ERROR_INVALID_HANDLE);
+  if (!writeAll(reinterpret_cast<HANDLE>(handle_), bytes)) return failure("write", path_, ::GetLastError());
+  return common::Status::Ok();
 }
 
 void OutputFile::close() {
@@ -198,6 +199,13 @@ common::Result<std::string> readFile(const std::string& path) {
   }
   ::CloseHandle(file);
   return content;
+}
+
+common::Status removeFile(const std::string& path) {
+  if (::DeleteFileW(widen(path).c_str())) return common::Status::Ok();
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND) return common::Status::Ok();
+  return failure("remove", path, error);
 }
 
 common::Status checkExists(const std::string& path) {

@@ -1,10 +1,17 @@
-// Interruptions on Windows: the console's control events. Ctrl-C, Ctrl-Break,
-// closing the console window, logging off and shutting down all reach the
-// handler below (on a thread of its own, which Windows starts for it). It
-// stops the registered process, then hands the event on to the default
-// handler, which ends the harness as the event would have: with status
-// STATUS_CONTROL_C_EXIT for Ctrl-C and Ctrl-Break; for the others Windows
-// ends the process when the handlers return.
+// Interruptions on Windows: the console's control events, and a job object.
+//
+// Ctrl-C, Ctrl-Break, closing the console window, logging off and shutting
+// down all reach the handler below (on a thread of its own, which Windows
+// starts for it). It stops the registered process (its line, then
+// TerminateProcess), then ends the harness as the event would have: with
+// status STATUS_CONTROL_C_EXIT for Ctrl-C and Ctrl-Break; for the others
+// Windows ends the process when the handlers return.
+//
+// What gives no event (the harness killed from the Task Manager, say) still
+// ends the registered process: it is put in a job object that ends its
+// processes when its last handle, ours, is closed, which Windows does when
+// the harness ends, however it ends. The processes the registered one starts
+// itself leave the job (silent breakaway): only that process is killed.
 #include "platform/interrupts.h"
 
 #include <windows.h>
@@ -19,6 +26,20 @@ namespace {
 std::recursive_mutex registrationMutex;
 HANDLE stopProcess = nullptr;
 const char* stopLine = nullptr;
+
+/// The job that ends the registered process with the harness; made on first use.
+HANDLE killOnCloseJob() {
+  static const HANDLE job = [] {
+    const HANDLE made = ::CreateJobObjectW(nullptr, nullptr);
+    if (made == nullptr) return made;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags =
+        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK;
+    ::SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    return made;
+  }();
+  return job;
+}
 
 BOOL WINAPI onConsoleEvent(DWORD event) {
   switch (event) {
@@ -42,7 +63,8 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
     ::TerminateProcess(stopProcess, 1);
     stopProcess = nullptr;
   }
-  return FALSE;  // the default handler ends the harness
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ::ExitProcess(STATUS_CONTROL_C_EXIT);
+  return FALSE;  // Windows ends the harness
 }
 
 }  // namespace
@@ -54,6 +76,8 @@ void stopOnInterrupt(const ProcessHandle* process, const char* line) {
   const bool running = process != nullptr && process->native != 0 && !process->ended;
   stopProcess = running ? reinterpret_cast<HANDLE>(process->native) : nullptr;
   stopLine = running ? line : nullptr;
+  // Failures are ignored: the console events still stop the process.
+  if (running && killOnCloseJob() != nullptr) ::AssignProcessToJobObject(killOnCloseJob(), stopProcess);
 }
 
 InterruptsHeldBack::InterruptsHeldBack() { registrationMutex.lock(); }

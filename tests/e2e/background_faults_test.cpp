@@ -11,12 +11,12 @@
 #include <thread>
 
 #include "e2e/background_fixture.h"
+#include "support/testar_command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using e2e::BackgroundModeTest;
-using e2e::endsSoon;
 using e2e::fatalLine;
 using e2e::kStopLine;
 using testing::Contains;
@@ -91,7 +91,7 @@ TEST_F(BackgroundModeTest, VersionProbeThatNeverEndsIsKilledAndTreatedAsUnreadab
   EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
   EXPECT_EQ(javaArguments().size(), 8u) << "the module options need a version that was read";
   EXPECT_THAT(consoleLines(outcome.out), Contains(kVerdict));
-  EXPECT_TRUE(endsSoon(javaPid()));
+  EXPECT_TRUE(signerEndsSoon());
 }
 
 TEST_F(BackgroundModeTest, ParentThatIgnoresChildProcessesBreaksNeitherTheProbeNorTheStop) {
@@ -105,7 +105,7 @@ TEST_F(BackgroundModeTest, ParentThatIgnoresChildProcessesBreaksNeitherTheProbeN
   const auto lines = consoleLines(outcome.out);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), kStopLine);
-  EXPECT_TRUE(endsSoon(javaPid()));
+  EXPECT_TRUE(signerEndsSoon());
 }
 
 struct InterruptCase {
@@ -135,13 +135,26 @@ TEST_P(InterruptTest, StopsTheSignerThenEndsAsTheSignalWould) {
   auto outcome = runBackground({}, 60, options);
   interrupter.join();
 
-  EXPECT_EQ(outcome.exitStatus, 128 + GetParam().signal) << outcome.err;
   const auto lines = consoleLines(outcome.out);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), kStopLine);
+  if (testsupport::testarUnderWine() && GetParam().signal != SIGINT) {
+    // Wine ends a Windows program at SIGTERM and SIGHUP as TerminateProcess
+    // would, with no console event: no stop line can be printed, and the job
+    // object that holds the signer ends it with testar.
+    EXPECT_EQ(outcome.exitStatus, 128 + GetParam().signal) << outcome.err;
+    EXPECT_NE(lines.back(), kStopLine);
+  } else if (testsupport::testarUnderWine()) {
+    // SIGINT reaches testar.exe as Ctrl-C, which ends it with
+    // STATUS_CONTROL_C_EXIT; Wine passes on the low byte of that status.
+    EXPECT_EQ(outcome.exitStatus, 0xC000013A & 0xFF) << outcome.err;
+    EXPECT_EQ(lines.back(), kStopLine);
+  } else {
+    EXPECT_EQ(outcome.exitStatus, 128 + GetParam().signal) << outcome.err;
+    EXPECT_EQ(lines.back(), kStopLine);
+  }
   EXPECT_THAT(lines, Contains("Iniciando testes de 1 mensagens. Resultados:"));
   ASSERT_TRUE(javaLaunched());
-  EXPECT_TRUE(endsSoon(javaPid())) << "the signer outlived testar";
+  EXPECT_TRUE(signerEndsSoon()) << "the signer outlived testar";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
@@ -153,7 +166,7 @@ TEST_F(BackgroundModeTest, ConsoleClosedEarlyIsAFailedWriteAndTheRunCompletes) {
   // testar | head -c 10: the reader goes away after the first bytes.
   testsupport::writeTextFile(harness_ / "cat.json",
                              "[" + e2e::scriptedEntry("A", "{}") + "," + e2e::scriptedEntry("B", "{}") + "]");
-  const std::string command = "set -o pipefail; '" + std::string(TESTAR_BINARY) + "' -bg -ws " + port_ +
+  const std::string command = "set -o pipefail; " + testsupport::testarShellCommand() + " -bg -ws " + port_ +
                               " -t cat.json | head -c 10 >/dev/null; echo \"testar exit ${PIPESTATUS[0]}\" >&2";
   testsupport::RunOptions options;
   options.workingDirectory = harness_.string();
@@ -164,7 +177,7 @@ TEST_F(BackgroundModeTest, ConsoleClosedEarlyIsAFailedWriteAndTheRunCompletes) {
   EXPECT_THAT(testsupport::stripTimestamps(harnessFile("synthetic.log")),
               ElementsAre("ID: A, Status: Success, Command: sign", "ID: B, Status: Success, Command: sign"));
   ASSERT_TRUE(javaLaunched());
-  EXPECT_TRUE(endsSoon(javaPid())) << "the signer outlived the run";
+  EXPECT_TRUE(signerEndsSoon()) << "the signer outlived the run";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "support/ports.h"
+#include "support/testar_command.h"
 
 namespace e2e {
 namespace {
@@ -42,6 +43,24 @@ class Watchdog {
   std::condition_variable_any wake_;
   std::jthread thread_;  // last: starts after, and stops before, what it uses
 };
+
+/// The live processes whose working directory is `dir` (the fake java runs
+/// in the signer directory, and so do the signers it leaves behind).
+std::vector<long> processesIn(const fs::path& dir) {
+  std::vector<long> pids;
+  std::error_code ec;
+  const fs::path wanted = fs::canonical(dir, ec);
+  if (ec) return pids;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code ignored;
+    if (fs::read_symlink(entry.path() / "cwd", ignored) == wanted && isAlive(std::stol(name))) {
+      pids.push_back(std::stol(name));
+    }
+  }
+  return pids;
+}
 
 std::vector<long> pidsIn(const fs::path& file) {
   std::vector<long> pids;
@@ -126,18 +145,61 @@ void BackgroundModeTest::SetUp() {
   fs::create_directories(harness_);
   fs::create_directories(records_);
   testsupport::writeTextFile(signerDir_ / "target" / "tarvel-signer.jar", "");
+  testsupport::writeTextFile(harness_ / "cat.json", "[" + e2e::scriptedEntry("BG-1", "{}") + "]");
+  port_ = std::to_string(testsupport::unusedLoopbackPort());
+  environment_ = {"SSL_CERT_FILE=" + testsupport::caFile()};
+
+  if (testsupport::testarUnderWine()) {
+    const char* java = std::getenv("TESTAR_TEST_JAVA");
+    ASSERT_NE(java, nullptr) << "TESTAR_TEST_JAVA names no java.exe (scripts/test --windows sets it)";
+    fs::create_directories(root_.path() / "bin");
+    fs::copy_file(java, root_.path() / "bin" / "java.exe");
+    relayTarget_ = std::make_unique<testsupport::StandinSigner>();
+    ASSERT_NE(relayTarget_->port(), 0);
+    environment_.push_back("FAKE_JAVA_SIGNER_PORT=" + std::to_string(relayTarget_->port()));
+    environment_.push_back("FAKE_JAVA_RECORDS=" + testsupport::testarAbsolutePath(records_.string()));
+    searchJavaOnlyIn(root_.path() / "bin");
+    return;
+  }
   const fs::path java = root_.path() / "bin" / "java";
   testsupport::writeTextFile(java, fakeJavaScript(records_, testsupport::serverCertificate()));
   fs::permissions(java, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-  testsupport::writeTextFile(harness_ / "cat.json", "[" + e2e::scriptedEntry("BG-1", "{}") + "]");
-
-  port_ = std::to_string(testsupport::unusedLoopbackPort());
   const char* path = std::getenv("PATH");
-  environment_ = {"SSL_CERT_FILE=" + testsupport::caFile(),
-                  "PATH=" + (root_.path() / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")};
+  environment_.push_back("PATH=" + (root_.path() / "bin").string() + ":" + (path ? path : "/usr/bin:/bin"));
+}
+
+void BackgroundModeTest::searchJavaOnlyIn(const fs::path& dir) {
+  if (testsupport::testarUnderWine()) {
+    setEnvironment("WINEPATH=" + testsupport::testarAbsolutePath(dir.string()));
+  } else {
+    setEnvironment("PATH=" + dir.string());
+  }
+}
+
+void BackgroundModeTest::writeUnrunnableJava(const fs::path& dir) const {
+  if (testsupport::testarUnderWine()) {
+    testsupport::writeTextFile(dir / "java.exe", "not a program\n");
+    return;
+  }
+  testsupport::writeTextFile(dir / "java", "#!/bin/sh\nexit 0\n");
+  fs::permissions(dir / "java", fs::perms::owner_read | fs::perms::owner_write);
+}
+
+bool BackgroundModeTest::signerEndsSoon() const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    const bool gone = testsupport::testarUnderWine() ? processesIn(signerDir_).empty() : !isAlive(javaPid());
+    if (gone) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 void BackgroundModeTest::killLeftoverSigners() const {
+  if (testsupport::testarUnderWine()) {
+    for (const long pid : processesIn(signerDir_)) ::kill(static_cast<pid_t>(pid), SIGKILL);
+    return;
+  }
   std::error_code ec;
   const fs::path signerDir = fs::canonical(signerDir_, ec);
   std::vector<long> pids = javaPids();
@@ -162,7 +224,7 @@ testsupport::ProcessOutcome BackgroundModeTest::runTestar(const std::vector<std:
       expired = true;
       killLeftoverSigners();
     });
-    outcome = testsupport::runProcess(TESTAR_BINARY, args, options);
+    outcome = testsupport::runTestar(args, options);
   }
   EXPECT_FALSE(expired) << "the run's output stayed open until its signer was killed";
   return outcome;
@@ -190,7 +252,14 @@ bool BackgroundModeTest::javaLaunched() const { return fs::exists(records_ / "ja
 
 std::string BackgroundModeTest::javaWorkingDirectory() const {
   const auto lines = testsupport::splitLines(testsupport::readTextFile(records_ / "java-cwd"));
-  return lines.empty() ? "" : lines[0];
+  if (lines.empty()) return "";
+  if (!testsupport::testarUnderWine()) return lines[0];
+  // "Z:\tmp\x" is /tmp/x: Wine's drive Z: is the root of this machine.
+  std::string path = lines[0].rfind("Z:", 0) == 0 ? lines[0].substr(2) : lines[0];
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
 }
 
 std::vector<long> BackgroundModeTest::javaPids() const { return pidsIn(records_ / "java-pids"); }
@@ -209,7 +278,7 @@ std::string BackgroundModeTest::harnessFile(const std::string& name) const {
 }
 
 std::string BackgroundModeTest::absoluteInHarness(const std::string& name) const {
-  return (fs::canonical(harness_) / name).string();
+  return testsupport::testarAbsolutePath((fs::canonical(harness_) / name).string());
 }
 
 }  // namespace e2e

@@ -10,11 +10,18 @@
 // launch records its arguments, working directory and process id, then becomes
 // (exec) the stand-in signer, so the process testar starts is the one serving
 // TLS on the "-Dws=" port, and the one testar must kill at the end.
+//
+// When the harness under test is testar.exe under Wine, bin/java.exe is the
+// Windows java of the tests (tests/tools/java_relay_win32.cpp, named by
+// TESTAR_TEST_JAVA): it records and behaves as the script does, and relays its
+// port to a Linux stand-in signer that the fixture runs. Windows looks java up
+// on its own search path, which Wine takes from WINEPATH.
 #pragma once
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +60,16 @@ class BackgroundModeTest : public testing::Test {
   /// Kills every signer the fake java recorded (and every orphan it left)
   /// that still runs in our signer directory.
   void killLeftoverSigners() const;
+  /// Waits a little for every signer launched so far to be gone (a kill is not
+  /// instant); true once they are. Under Wine: every process in our signer
+  /// directory, since Windows process ids are not this machine's.
+  bool signerEndsSoon() const;
+
+  /// Makes `dir` the only directory where the harness looks for java.
+  void searchJavaOnlyIn(const std::filesystem::path& dir);
+  /// Puts in `dir` a java that the platform cannot run (not executable, or
+  /// not a program).
+  void writeUnrunnableJava(const std::filesystem::path& dir) const;
 
   /// Runs testar in harness/ with exactly `args`. A signer that writes to
   /// testar's console holds its pipes open after testar is gone (killed on
@@ -71,20 +88,24 @@ class BackgroundModeTest : public testing::Test {
   /// The arguments of the launch, one per line as the fake java wrote them.
   std::vector<std::string> javaArguments() const;
   bool javaLaunched() const;
+  /// Under Wine, the Windows path the fake java saw, as a path of this machine.
   std::string javaWorkingDirectory() const;
   /// The process ids of every launch so far, in order.
-  std::vector<long> javaPids() const;
+  std::vector<long> javaPids() const;  // under Wine: Windows process ids
   /// The last launched signer's process id; -1 when none was launched.
   long javaPid() const;
   int versionProbes() const;
 
   std::string harnessFile(const std::string& name) const;
-  /// harness/`name` made absolute the way the platform does it (symbolic links resolved).
+  /// harness/`name` made absolute the way the harness under test does it
+  /// (symbolic links resolved; under Wine the Windows path).
   std::string absoluteInHarness(const std::string& name) const;
   std::string url() const { return "wss://127.0.0.1:" + port_ + "/signer/"; }
 
   testsupport::TempDir root_;
   std::filesystem::path harness_, signerDir_, records_;
+  /// Under Wine, the Linux stand-in signer that the Windows java relays to.
+  std::unique_ptr<testsupport::StandinSigner> relayTarget_;
   std::string port_;
   std::vector<std::string> environment_;
 };

@@ -11,7 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using e2e::BackgroundModeTest;
-using e2e::endsSoon;
 using e2e::fatalLine;
 using e2e::kStopLine;
 using testing::Contains;
@@ -63,7 +62,7 @@ TEST_F(BackgroundModeTest, Java17WithTestConfigLaunchesTheSignerRunsAndStopsIt) 
   expected.push_back(kStopLine);
   EXPECT_THAT(consoleLines(outcome.out), ElementsAreArray(expected));
 
-  EXPECT_TRUE(endsSoon(javaPid())) << "the signer outlived the run";
+  EXPECT_TRUE(signerEndsSoon()) << "the signer outlived the run";
   // The signer's own output went to its log file in the harness directory.
   const auto signerLog = testsupport::splitLines(harnessFile("divoverod-bg.log"));
   EXPECT_THAT(signerLog, Contains("test-config: " + config));
@@ -91,7 +90,7 @@ TEST_F(BackgroundModeTest, Java8WithoutTestConfigAndASuffixWritesItsOwnSignerLog
   EXPECT_FALSE(fs::exists(harness_ / "divoverod-bg.log"));
   EXPECT_THAT(testsupport::splitLines(harnessFile("divoverod-bg-S.log")),
               ElementsAre("standin-signer: listening on 127.0.0.1:" + port_));
-  EXPECT_TRUE(endsSoon(javaPid()));
+  EXPECT_TRUE(signerEndsSoon());
 }
 
 TEST_F(BackgroundModeTest, VersionProbeDecidesTheModuleOptions) {
@@ -119,7 +118,7 @@ TEST_F(BackgroundModeTest, VersionProbeDecidesTheModuleOptions) {
     const auto args = javaArguments();
     EXPECT_EQ(args.size(), c.arguments) << testing::PrintToString(args);
     EXPECT_EQ(std::count(args.begin(), args.end(), "--add-modules=jdk.crypto.cryptoki"), c.arguments == 15 ? 1 : 0);
-    EXPECT_TRUE(endsSoon(javaPid()));
+    EXPECT_TRUE(signerEndsSoon());
     killLeftoverSigners();  // the next case listens on the same port
   }
 }
@@ -177,11 +176,8 @@ TEST_F(BackgroundModeTest, JavaThatCannotBeStartedEndsTheRunWithNothingToStop) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testsupport::TempDir searchDir;
-    if (c.nonExecutableJava) {
-      testsupport::writeTextFile(searchDir.path() / "java", "#!/bin/sh\nexit 0\n");
-      fs::permissions(searchDir.path() / "java", fs::perms::owner_read | fs::perms::owner_write);
-    }
-    setEnvironment("PATH=" + searchDir.path().string());
+    if (c.nonExecutableJava) writeUnrunnableJava(searchDir.path());
+    searchJavaOnlyIn(searchDir.path());
 
     auto outcome = runBackground();
 
@@ -206,7 +202,7 @@ TEST_F(BackgroundModeTest, FatalErrorAfterTheLaunchStillStopsTheSigner) {
                           "Iniciando Divoverod Tarvel em background...", "Aguardando inicialização do servidor...",
                           "Servidor está pronto para conexões!", kStopLine));
   ASSERT_TRUE(javaLaunched());
-  EXPECT_TRUE(endsSoon(javaPid())) << "the signer outlived the fatal error";
+  EXPECT_TRUE(signerEndsSoon()) << "the signer outlived the fatal error";
 }
 
 TEST_F(BackgroundModeTest, SignerThatStartsLateIsWaitedFor) {
@@ -223,7 +219,7 @@ TEST_F(BackgroundModeTest, SignerThatStartsLateIsWaitedFor) {
                           "Iniciando testes de 1 mensagens. Resultados:", kSeparator));
   EXPECT_THAT(lines, Contains(kVerdict));
   EXPECT_EQ(lines.back(), kStopLine);
-  EXPECT_TRUE(endsSoon(javaPid()));
+  EXPECT_TRUE(signerEndsSoon());
 }
 
 // Slow: thirty refused attempts one second apart.
@@ -237,7 +233,7 @@ TEST_F(BackgroundModeTest, SignerThatNeverAnswersEndsTheRunAfterThirtyAttempts) 
   EXPECT_EQ(outcome.exitStatus, 1);
   const std::string fatal = fatalLine(outcome);
   EXPECT_THAT(fatal, StartsWith("Divoverod did not start in time (30s). Last error: "));
-  EXPECT_THAT(fatal, HasSubstr("refused"));
+  EXPECT_THAT(fatal, HasSubstr(e2e::refusedCause()));
   EXPECT_THAT(consoleLines(outcome.out),
               ElementsAre("Usando porta WebSocket customizada: " + port_, "URL do servidor: " + url(),
                           "Iniciando Divoverod Tarvel em background...", "Aguardando inicialização do servidor...",
@@ -245,7 +241,7 @@ TEST_F(BackgroundModeTest, SignerThatNeverAnswersEndsTheRunAfterThirtyAttempts) 
   // Thirty pauses of a second each: the wait cannot have given up earlier.
   EXPECT_GE(elapsed, std::chrono::seconds(30));
   ASSERT_TRUE(javaLaunched());
-  EXPECT_TRUE(endsSoon(javaPid())) << "the silent signer outlived the run";
+  EXPECT_TRUE(signerEndsSoon()) << "the silent signer outlived the run";
 }
 
 TEST_F(BackgroundModeTest, SignerLogNameTakenByADirectorySendsItsOutputToTheConsole) {
@@ -268,7 +264,7 @@ TEST_F(BackgroundModeTest, SignerLogNameTakenByADirectorySendsItsOutputToTheCons
   EXPECT_THAT(testsupport::splitLines(outcome.err), Contains("standin-signer: listening on 127.0.0.1:" + port_));
   EXPECT_TRUE(fs::is_directory(harness_ / "divoverod-bg.log"));
   EXPECT_TRUE(fs::is_empty(harness_ / "divoverod-bg.log"));
-  EXPECT_TRUE(endsSoon(javaPid()));
+  EXPECT_TRUE(signerEndsSoon());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A default run end to end: the console, both logs and the exit status for
 // every verdict, against the stand-in signer over TLS.
 #include "e2e/run_fixture.h"
+#include "support/testar_command.h"
 
 namespace {
 
@@ -34,10 +35,10 @@ TEST_F(RunTest, AllPassingRunPrintsHeaderVerdictsSummaryAndExitsZero) {
   EXPECT_THAT(details[1], testing::StartsWith("Received response for message ID PDF-1: map[signature:"));
   EXPECT_THAT(details[1], testing::Not(testing::HasSubstr("notAfterDateCertificate")));
   EXPECT_THAT(details[1], testing::Not(testing::HasSubstr("SignatureValue")));
-  EXPECT_EQ(details[2], "✅ Saved signed file: arquivos-assinados/PDF-1.pdf (" +
+  EXPECT_EQ(details[2], "✅ Saved signed file: " + testsupport::testarPath("arquivos-assinados/PDF-1.pdf") + " (" +
                             std::to_string(file("arquivos-assinados/PDF-1.pdf").size()) + " bytes)");
-  EXPECT_THAT(details, testing::Contains("Saved signed file: arquivos-assinados/XML-1-0.xml"));
-  EXPECT_THAT(details, testing::Contains("Saved signed file: arquivos-assinados/XML-1-1.xml"));
+  EXPECT_THAT(details, testing::Contains("Saved signed file: " + testsupport::testarPath("arquivos-assinados/XML-1-0.xml")));
+  EXPECT_THAT(details, testing::Contains("Saved signed file: " + testsupport::testarPath("arquivos-assinados/XML-1-1.xml")));
   // The signer saw the request in the wire form, with the Origin it expects.
   EXPECT_TRUE(signer_->waitForLogLine(R"(request: {"command":"sign","document":"a","type":"pdf"})"));
 }
@@ -136,11 +137,14 @@ TEST_F(RunTest, NumbersAndEscapesAreRewrittenOnTheWayOut) {
 }
 
 TEST_F(RunTest, ReplySplitOverFramesMessagesAndBinaryIsOneResponse) {
+  // testsupport::wine8::kPingPayloadBreaksTheConnection: under Wine the ping carries no payload.
+  const std::string pingPayload = testsupport::testarUnderWine() ? "" : "hello";
   auto outcome = runCatalogue(R"([
     {"id":"FRAG","messageContent":{"command":"sign","type":"text","standin":{"reply":"{\"k\":\"fragmented\"}","fragments":4}}},
     {"id":"MSGS","messageContent":{"command":"sign","type":"text","standin":{"reply":"{\"k\":\"split\"}","messages":5}}},
     {"id":"BIN","messageContent":{"command":"sign","type":"text","standin":{"reply":"{\"k\":\"binary\"}","binary":true,"messages":2}}},
-    {"id":"PING","messageContent":{"command":"sign","type":"text","standin":{"reply":"{\"k\":\"after ping\"}","pingFirst":true}}}
+    {"id":"PING","messageContent":{"command":"sign","type":"text","standin":{"reply":"{\"k\":\"after ping\"}","pingFirst":true,"pingPayload":")" +
+                              pingPayload + R"("}}}
   ])");
   EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
   EXPECT_THAT(synthetic(), ElementsAre("ID: FRAG, Status: Success, Command: sign",
@@ -152,7 +156,7 @@ TEST_F(RunTest, ReplySplitOverFramesMessagesAndBinaryIsOneResponse) {
   EXPECT_EQ(details[3], "Received response for message ID MSGS: map[k:split]");
   EXPECT_EQ(details[5], "Received response for message ID BIN: map[k:binary]");
   EXPECT_EQ(details[7], "Received response for message ID PING: map[k:after ping]");
-  EXPECT_TRUE(signer_->waitForLogLine("pong: hello"));
+  EXPECT_TRUE(signer_->waitForLogLine("pong: " + pingPayload));
 }
 
 TEST_F(RunTest, SecondMessageForOneRequestIsDiscardedNotReadAsTheNextResponse) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "e2e/run_fixture.h"
+#include "support/testar_command.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST_F(SignedFilesTest, ListSignaturesTakeGeneratedNamesAndFileNameOnlyAtIndexZe
   EXPECT_EQ(signedFile("L4-0.p7s"), "");
   EXPECT_EQ(signedFile("X1-0.xml"), "<x/>");
   EXPECT_EQ(signedFileCount(), 7u);
-  EXPECT_THAT(detailed(), Contains("Saved signed file: arquivos-assinados/L1-1.p7s"));
+  EXPECT_THAT(detailed(), Contains("Saved signed file: " + testsupport::testarPath("arquivos-assinados/L1-1.p7s")));
 }
 
 TEST_F(SignedFilesTest, SingleSignatureIsDecodedForPdfAndXmlOnly) {
@@ -84,15 +85,15 @@ TEST_F(SignedFilesTest, SingleSignatureIsDecodedForPdfAndXmlOnly) {
   EXPECT_EQ(signedFile("both.pdf"), "Hi");
 
   auto details = detailed();
-  EXPECT_THAT(details, Contains("✅ Saved signed file: arquivos-assinados/P.pdf (8 bytes)"));
-  EXPECT_THAT(details, Contains("✅ Saved signed file: arquivos-assinados/NL.pdf (0 bytes)"));
-  EXPECT_THAT(details, Contains("✅ Saved signed file: arquivos-assinados/BAD.pdf (7 bytes)"));
+  EXPECT_THAT(details, Contains("✅ Saved signed file: " + testsupport::testarPath("arquivos-assinados/P.pdf") + " (8 bytes)"));
+  EXPECT_THAT(details, Contains("✅ Saved signed file: " + testsupport::testarPath("arquivos-assinados/NL.pdf") + " (0 bytes)"));
+  EXPECT_THAT(details, Contains("✅ Saved signed file: " + testsupport::testarPath("arquivos-assinados/BAD.pdf") + " (7 bytes)"));
   EXPECT_THAT(details, Contains(testing::StartsWith(
                            "Error decoding signature for message ID BAD: illegal base64 data at input byte ")));
   // Both steps write the same path: the list line first, then the signature's.
-  auto list = std::find(details.begin(), details.end(), "Saved signed file: arquivos-assinados/both.pdf");
+  auto list = std::find(details.begin(), details.end(), "Saved signed file: " + testsupport::testarPath("arquivos-assinados/both.pdf"));
   ASSERT_NE(list, details.end());
-  EXPECT_EQ(*(list + 1), "✅ Saved signed file: arquivos-assinados/both.pdf (2 bytes)");
+  EXPECT_EQ(*(list + 1), "✅ Saved signed file: " + testsupport::testarPath("arquivos-assinados/both.pdf") + " (2 bytes)");
 }
 
 TEST_F(SignedFilesTest, WriteFailuresAreLoggedAndTheVerdictStands) {
@@ -212,7 +213,7 @@ TEST_F(GoldenTest, IdIntoAMissingSubdirectoryFailsOnTheErrorOutput) {
                                        "ID: OK, Golden file updated: OK.golden"));
   auto errors = testsupport::stripTimestamps(outcome.err);
   ASSERT_EQ(errors.size(), 1u) << outcome.err;
-  EXPECT_THAT(errors[0], testing::StartsWith("Error creating golden file golden_files/sub/T.golden: "));
+  EXPECT_THAT(errors[0], testing::StartsWith("Error creating golden file " + testsupport::testarPath("golden_files/sub/T.golden") + ": "));
   // Nothing is left behind in the golden directory but the one good file.
   size_t files = 0;
   for (auto& e : std::filesystem::recursive_directory_iterator(dir_.path() / "golden_files")) files += e.is_regular_file();

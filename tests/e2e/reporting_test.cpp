@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "e2e/run_fixture.h"
+#include "support/testar_command.h"
 #include "support/ports.h"
 
 namespace {
@@ -132,7 +133,7 @@ TEST_F(RunTest, TimeoutAlsoBoundsAnOpeningThatNeverAnswers) {
   const auto start = std::chrono::steady_clock::now();
   auto outcome = runTestar({"-t", "cat.json", "-ws", std::to_string(silent.port()), "-timeout", "1"});
   EXPECT_EQ(outcome.exitStatus, 1);
-  EXPECT_THAT(outcome.err, HasSubstr("no TLS handshake within 1 s"));
+  EXPECT_THAT(outcome.err, HasSubstr(e2e::silentPeerCause("1 s")));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
@@ -142,8 +143,9 @@ TEST_F(RunTest, RefusedConnectionSaysTheSignerDoesNotRunAndHowToStartIt) {
   EXPECT_EQ(outcome.exitStatus, 1);
   const auto errors = testsupport::stripTimestamps(outcome.err);
   ASSERT_EQ(errors.size(), 1u) << outcome.err;
-  EXPECT_EQ(errors[0], "dial wss://127.0.0.1:" + port + "/signer/: connection refused (the signer does not seem "
-                       "to run on port " + port + "; start it, or let testar start it with -bg)");
+  EXPECT_EQ(errors[0], "dial wss://127.0.0.1:" + port + "/signer/: " + e2e::refusedCause() +
+                           " (the signer does not seem to run on port " + port +
+                           "; start it, or let testar start it with -bg)");
 }
 
 TEST_F(RunTest, UntrustedCertificateSaysHowToNameTheAuthority) {
@@ -174,16 +176,16 @@ TEST_F(GoldenMismatchTest, DifferingResponseIsKeptAsReceivedAndTheDiffIsLogged) 
   EXPECT_EQ(file("golden_files/T.golden"), "{\n  \"a\": 1,\n  \"b\": \"old\",\n  \"c\": true\n}\n");
   const auto details = detailed();
   const auto heading = std::find(details.begin(), details.end(),
-                                 "Golden file mismatch for message ID T: golden_files/T.golden differs from the "
+                                 "Golden file mismatch for message ID T: " + testsupport::testarPath("golden_files/T.golden") + " differs from the "
                                  "response, first difference at line 3:");
   ASSERT_NE(heading, details.end());
   EXPECT_THAT(std::vector<std::string>(heading + 1, details.end()),
-              ElementsAre("!NOPREFIX!--- golden_files/T.golden", "!NOPREFIX!+++ golden_files/T.golden.received",
+              ElementsAre("!NOPREFIX!--- " + testsupport::testarPath("golden_files/T.golden"), "!NOPREFIX!+++ " + testsupport::testarPath("golden_files/T.golden.received"),
                           "!NOPREFIX!@@ -1,5 +1,5 @@", "!NOPREFIX! {", "!NOPREFIX!   \"a\": 1,",
                           "!NOPREFIX!-  \"b\": \"old\",", "!NOPREFIX!+  \"b\": \"new\",",
                           "!NOPREFIX!   \"c\": true", "!NOPREFIX! }"));
   EXPECT_THAT(failureBlock(consoleLines(outcome)),
-              ElementsAre("Falhas:", "  T: Golden file differs: golden_files/T.golden.received"));
+              ElementsAre("Falhas:", "  T: Golden file differs: " + testsupport::testarPath("golden_files/T.golden.received")));
 
   // Once the response matches again, the stale .received file goes.
   ASSERT_EQ(runCatalogue(catalogueWith(R"({"a":1,"b":"old","c":true})"), {"-test-golden"}).exitStatus, 0);
@@ -200,7 +202,7 @@ TEST_F(GoldenMismatchTest, UpdateRemovesAStaleReceivedFile) {
 TEST_F(GoldenMismatchTest, MissingGoldenFileIsListedWithItsPath) {
   auto outcome = runCatalogue(catalogueWith("{}"), {"-test-golden"});
   EXPECT_THAT(failureBlock(consoleLines(outcome)),
-              ElementsAre("Falhas:", "  T: Golden file not found: golden_files/T.golden"));
+              ElementsAre("Falhas:", "  T: Golden file not found: " + testsupport::testarPath("golden_files/T.golden")));
   EXPECT_FALSE(exists("golden_files/T.golden.received"));
 }
 

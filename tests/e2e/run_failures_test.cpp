@@ -25,7 +25,7 @@ TEST_F(RunTest, NoSignerEndsTheRunAtTheConnectionAfterTheLogsExist) {
   auto outcome = runTestar({"-t", "cat.json", "-ws", port});
   EXPECT_EQ(outcome.exitStatus, 1);
   EXPECT_THAT(fatalLine(outcome), HasSubstr("wss://127.0.0.1:" + port + "/signer/"));
-  EXPECT_THAT(fatalLine(outcome), HasSubstr("refused"));
+  EXPECT_THAT(fatalLine(outcome), HasSubstr(e2e::refusedCause()));
   EXPECT_THAT(consoleLines(outcome), ElementsAre("Usando porta WebSocket customizada: " + port,
                                                  "URL do servidor: wss://127.0.0.1:" + port + "/signer/"));
   EXPECT_TRUE(exists("synthetic.log"));
@@ -83,8 +83,7 @@ TEST_F(RunTest, CatalogueFailuresEndTheRunAfterTheConnection) {
     EXPECT_THAT(fatalLine(outcome), StartsWith(c.prefix));
     EXPECT_TRUE(exists("detailed.log"));
     // The connection was opened before the catalogue was read.
-    EXPECT_TRUE(signer_->waitForLogLine("handshake: ok GET /signer/ host=127.0.0.1:" + portText() +
-                                        " sni=- fields=Host,Upgrade,Connection,Sec-WebSocket-Key,Sec-WebSocket-Version,Origin"))
+    EXPECT_TRUE(signer_->waitForLogLine(e2e::handshakeLogLine(portText())))
         << testing::PrintToString(signer_->logLines());
   }
 }

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <regex>
 
+#include "support/testar_command.h"
+
 namespace e2e {
 
 std::string jsonString(const std::string& text) {
@@ -32,6 +34,29 @@ std::string scriptEntry(const std::string& id, const std::string& script, const 
          R"(,"type":"text","standin":{)" + script + "}}}";
 }
 
+std::string refusedCause() {
+  return testsupport::testarUnderWine() ? "A connection with the server could not be established" : "connection refused";
+}
+
+std::string silentPeerCause(const std::string& limit) {
+  // testsupport::wine8::kConnectionReportedAfterTls
+  return (testsupport::testarUnderWine() ? "no TCP connection within " : "no TLS handshake within ") + limit;
+}
+
+std::string diskFullCause() {
+  // Wine's text for ERROR_DISK_FULL; Windows says "There is not enough space on the disk".
+  return testsupport::testarUnderWine() ? "Disk full" : "No space left on device";
+}
+
+std::string handshakeLogLine(const std::string& port) {
+  const std::string start = "handshake: ok GET /signer/ host=127.0.0.1:" + port;
+  if (!testsupport::testarUnderWine()) {
+    return start + " sni=- fields=Host,Upgrade,Connection,Sec-WebSocket-Key,Sec-WebSocket-Version,Origin";
+  }
+  // testsupport::wine8::kIpSentAsServerName; the fields in WinHTTP's order.
+  return start + " sni=127.0.0.1 fields=Host,Upgrade,Connection,Sec-WebSocket-Version,Sec-WebSocket-Key,Origin";
+}
+
 void RunTest::SetUp() {
   signer_ = std::make_unique<testsupport::StandinSigner>();
   ASSERT_NE(signer_->port(), 0);
@@ -43,7 +68,7 @@ testsupport::ProcessOutcome RunTest::runTestar(const std::vector<std::string>& a
   options.workingDirectory = dir_.path().string();
   options.extraEnvironment = environment_;
   options.timeoutSeconds = 120;
-  return testsupport::runProcess(TESTAR_BINARY, args, options);
+  return testsupport::runTestar(args, options);
 }
 
 testsupport::ProcessOutcome RunTest::runCatalogue(const std::string& catalogue, std::vector<std::string> args) {

@@ -23,6 +23,21 @@ std::string scriptedEntry(const std::string& id, const std::string& reply,
 /// stand-in script `script`: the members of its "standin" object.
 std::string scriptEntry(const std::string& id, const std::string& script, const std::string& command = "sign");
 
+// Where the harness under test speaks its platform's words (the causes come
+// from the platform's network and file layers), or a Wine 8 defect shows
+// (testsupport::wine8), these give what each build says.
+
+/// The cause for a connection nothing accepted ("connection refused"; WinHTTP
+/// tells no refusal apart from other failures to connect).
+std::string refusedCause();
+/// The cause for a peer that accepts TCP and never answers TLS, within `limit`.
+std::string silentPeerCause(const std::string& limit);
+/// The cause for a write to a full disk.
+std::string diskFullCause();
+/// The stand-in's log line for the opening handshake of a connection to
+/// 127.0.0.1:`port`.
+std::string handshakeLogLine(const std::string& port);
+
 /// The JSON string literal holding `text`.
 std::string jsonString(const std::string& text);
 

@@ -42,8 +42,8 @@ TEST_P(MakeTestCertsTest, MakesTheSetWhereverDirIsAndLeavesNothingElse) {
   auto outcome = shell(work.path() / "sub", "'" + kScript + "' '" + dirArgument + "'");
   ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
   EXPECT_THAT(entries(work.path() / "sub" / GetParam().madeIn),
-              testing::ElementsAre("ca.key", "ca.pem", "mismatch.key", "mismatch.pem", "server.key", "server.pem",
-                                   "untrusted.key", "untrusted.pem"));
+              testing::ElementsAre("ca.key", "ca.pem", "expired.key", "expired.pem", "mismatch.key", "mismatch.pem",
+                                   "server.key", "server.pem", "untrusted.key", "untrusted.pem"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dirs, MakeTestCertsTest,

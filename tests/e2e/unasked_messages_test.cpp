@@ -79,7 +79,7 @@ TEST_F(RunTest, VerdictsReachTheConsoleWhenTheSyntheticLogCannotBeWritten) {
   EXPECT_THAT(console, Contains(StartsWith("ID: B, Status: Failure, Command: nonsense")));
   // Reported once, naming the log file and the cause.
   EXPECT_THAT(testsupport::stripTimestamps(outcome.err),
-              ElementsAre("Error writing to synthetic.log: write synthetic.log: No space left on device"));
+              ElementsAre("Error writing to synthetic.log: write synthetic.log: " + e2e::diskFullCause()));
 }
 
 TEST_F(RunTest, AFailedDetailedLogWriteIsReportedToo) {
@@ -87,7 +87,7 @@ TEST_F(RunTest, AFailedDetailedLogWriteIsReportedToo) {
   auto outcome = runCatalogue("[" + plain("A", "sign") + "]");
   EXPECT_EQ(outcome.exitStatus, 0);
   EXPECT_THAT(testsupport::stripTimestamps(outcome.err),
-              ElementsAre("Error writing to detailed.log: write detailed.log: No space left on device"));
+              ElementsAre("Error writing to detailed.log: write detailed.log: " + e2e::diskFullCause()));
   EXPECT_THAT(synthetic(), ElementsAre("ID: A, Status: Success, Command: sign"));
 }
 

@@ -59,8 +59,8 @@ TEST_F(FilesTest, OutputFileEmptiesAnEarlierFileAndWritesBytesUnchanged) {
   ASSERT_TRUE(platform::writeFile(path("log.txt"), std::string(4096, 'x'), 0644).ok());
   auto file = platform::OutputFile::create(path("log.txt"), 0644);
   ASSERT_TRUE(file.ok()) << file.message();
-  EXPECT_TRUE(file.value()->write("one\ntwo\r\n"));
-  EXPECT_TRUE(file.value()->write("three\n"));
+  EXPECT_TRUE(file.value()->write("one\ntwo\r\n").ok());
+  EXPECT_TRUE(file.value()->write("three\n").ok());
   file.value()->close();
   EXPECT_EQ(platform::readFile(path("log.txt")).value(), "one\ntwo\r\nthree\n");
 }
