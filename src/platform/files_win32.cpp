@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/paths.h"
@@ -94,6 +96,12 @@ common::Status OutputFile::write(std::string_view bytes) {
   if (handle_ == -1) return failure("write", path_, ERROR_INVALID_HANDLE);
   if (!writeAll(reinterpret_cast<HANDLE>(handle_), bytes)) return failure("write", path_, ::GetLastError());
   return common::Status::Ok();
+}
+
+// Windows gathers writes only for unbuffered, page-aligned I/O: the pieces
+// are joined and go out with one write.
+common::Status OutputFile::writeParts(std::span<const std::string_view> pieces) {
+  return common::ByteSink::writeParts(pieces);
 }
 
 void OutputFile::close() {
