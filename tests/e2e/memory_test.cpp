@@ -6,6 +6,8 @@
 
 #include "e2e/background_fixture.h"
 #include "e2e/run_fixture.h"
+#include "support/testar_command.h"
+#include "support/wine.h"
 
 namespace {
 
@@ -22,10 +24,16 @@ using e2e::RunTest;
 #define SKIP_UNDER_SANITIZERS() (void)0
 #endif
 
+// Under Wine the limit cannot bound testar.exe; the tests then say so.
+#define SKIP_UNDER_WINE()                                                             \
+  if (testsupport::testarUnderWine()) GTEST_SKIP() << testsupport::wine8::kNoMemoryLimit
+
+
 constexpr long kLimitMiB = 400;
 
 TEST_F(RunTest, ResponseLargerThanTheMemoryLeftFailsItsTestAndTheNextRuns) {
   SKIP_UNDER_SANITIZERS();
+  SKIP_UNDER_WINE();
   // A signature of 384 MiB: 512 MiB of base64 cannot fit in 400 MiB.
   const std::string catalogue =
       R"([{"id":"BIG","messageContent":{"command":"sign","type":"pdf","standin":{"signatureBytes":402653184}}},)"
@@ -48,6 +56,7 @@ TEST_F(RunTest, ResponseLargerThanTheMemoryLeftFailsItsTestAndTheNextRuns) {
 
 TEST_F(BackgroundModeTest, MemoryRunningOutOutsideATestIsFatalAndStillStopsTheSigner) {
   SKIP_UNDER_SANITIZERS();
+  SKIP_UNDER_WINE();
   // A million entries: more than the limit leaves for the catalogue.
   std::string entries = "[null";
   entries.reserve(5 * 1000 * 1000 + 8);

@@ -26,5 +26,10 @@ inline constexpr char kRequestSentDespiteClosedHandle[] =
     "Wine 8 defect: closing the request handle while WinHTTP reports that it is sending the request (the way "
     "to refuse a certificate before anything is sent) does not stop the upgrade request from going out";
 
+inline constexpr char kNoMemoryLimit[] =
+    "Wine 8: a Windows program's memory cannot be bounded from here: Wine reserves its address space when it "
+    "starts, so a limit on the Wine process's address space stops Wine before the program runs (below about "
+    "1.7 GiB) or leaves the program's heap unbounded (above)";
+
 }  // namespace wine8
 }  // namespace testsupport
