@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <regex>
 #include <optional>
 #include <string_view>
 #include <utility>
 
 #include "config/quoted_text.h"
+#include "config/run_filter.h"
 #include "config/settings.h"
 #include "logging/line_logger.h"
 
@@ -31,12 +31,8 @@ struct OptionDefinition {
 
 /// -run: an ECMAScript regular expression.
 std::string checkRegularExpression(std::string_view value) {
-  try {
-    std::regex expression{std::string(value), std::regex::ECMAScript};
-    return "";
-  } catch (const std::regex_error& e) {
-    return e.what();
-  }
+  common::Result<std::regex> compiled = compileRunFilter(value);
+  return compiled.ok() ? "" : compiled.error().message;
 }
 
 /// Every option, in byte order of the names (the order of the usage text).

@@ -2,16 +2,15 @@
 
 #include <regex>
 
+#include "config/run_filter.h"
+
 namespace driver {
 
 void selectTests(std::vector<TestMessage>& messages, const std::string& filter) {
   if (filter.empty()) return;
-  std::regex expression;
-  try {
-    expression.assign(filter, std::regex::ECMAScript);
-  } catch (const std::regex_error&) {
-    return;
-  }
+  common::Result<std::regex> compiled = config::compileRunFilter(filter);
+  if (!compiled.ok()) return;
+  const std::regex& expression = compiled.value();
   std::erase_if(messages, [&](const TestMessage& message) {
     try {
       return !std::regex_search(message.ID, expression);

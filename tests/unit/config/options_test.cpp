@@ -219,6 +219,9 @@ TEST(ParseOptionsTest, Rejected) {
       // -run takes a regular expression that compiles.
       {{"-run", "("}, 2, R"(invalid value "(" for flag -run: )" + regexError("(")},
       {{"-run=[a-"}, 2, R"(invalid value "[a-" for flag -run: )" + regexError("[a-")},
+      {{"-run=(a)\\99999999999999999999"}, 2,
+       R"(invalid value "(a)\\99999999999999999999" for flag -run: A repetition count or back-reference )"
+       "number in the regular expression is too large."},
       {{"-run"}, 2, "flag needs an argument: -run"},
       {{"-junit"}, 2, "flag needs an argument: -junit"},
   };

@@ -1,0 +1,57 @@
+#include "config/run_filter.h"
+
+#include <string>
+
+namespace config {
+namespace {
+
+constexpr std::size_t kMaxDigits = 9;  // fits an int, whatever follows
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+/// The length of the run of digits at `at` in `text`.
+std::size_t digitsAt(std::string_view text, std::size_t at) {
+  std::size_t end = at;
+  while (end < text.size() && isDigit(text[end])) ++end;
+  return end - at;
+}
+
+/// Whether a number in `pattern` that the compiler reads as an integer (after
+/// a backslash, or in a brace quantifier outside a bracket expression) has
+/// more than kMaxDigits digits.
+bool hasOverlongNumber(std::string_view pattern) {
+  bool inBracket = false;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c == '\\') {
+      if (digitsAt(pattern, i + 1) > kMaxDigits) return true;
+      ++i;  // the escaped character
+    } else if (inBracket) {
+      if (c == ']') inBracket = false;
+    } else if (c == '[') {
+      inBracket = true;
+    } else if (c == '{') {
+      for (std::size_t j = i + 1; j < pattern.size() && (isDigit(pattern[j]) || pattern[j] == ',');) {
+        const std::size_t digits = digitsAt(pattern, j);
+        if (digits > kMaxDigits) return true;
+        j += digits == 0 ? 1 : digits;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+common::Result<std::regex> compileRunFilter(std::string_view pattern) {
+  if (hasOverlongNumber(pattern)) {
+    return common::Error{"A repetition count or back-reference number in the regular expression is too large."};
+  }
+  try {
+    return std::regex(std::string(pattern), std::regex::ECMAScript);
+  } catch (const std::regex_error& e) {
+    return common::Error{e.what()};
+  }
+}
+
+}  // namespace config
