@@ -16,16 +16,20 @@ std::size_t digitsAt(std::string_view text, std::size_t at) {
   return end - at;
 }
 
-/// Whether a number in `pattern` that the compiler reads as an integer (after
-/// a backslash, or in a brace quantifier outside a bracket expression) has
-/// more than kMaxDigits digits.
+/// Whether a number in `pattern` that the compiler reads as an integer (a back
+/// reference, or a count of a brace quantifier outside a bracket expression)
+/// has more than kMaxDigits digits. Escapes are followed as the compiler
+/// reads them, so that a backslash is paired with the right character.
 bool hasOverlongNumber(std::string_view pattern) {
   bool inBracket = false;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     const char c = pattern[i];
     if (c == '\\') {
-      if (digitsAt(pattern, i + 1) > kMaxDigits) return true;
-      ++i;  // the escaped character
+      const char escaped = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+      // \1 to \9 start a back reference that takes every digit after them.
+      if (escaped >= '1' && escaped <= '9' && digitsAt(pattern, i + 1) > kMaxDigits) return true;
+      // \cX takes the character after the c, whatever it is.
+      i += escaped == 'c' ? 2 : 1;
     } else if (inBracket) {
       if (c == ']') inBracket = false;
     } else if (c == '[') {

@@ -22,6 +22,8 @@ TEST(RunFilterTest, LongNumbersAreRefusedOnlyWhereTheyAreReadAsIntegers) {
       // Read as integers: a back reference and the counts of a brace quantifier.
       {"(a)\\4444444444444444444444", false, ""},  // found by fuzzing: overflowed a long
       {"(a)\\1234567890", false, ""},
+      // \cX takes the next character, a backslash included: the pairs after it shift.
+      {"\\c\\\\\\\\4444444444444444444444", false, ""},  // found by fuzzing too
       {"a{12345678901}", false, ""},
       {"a{1,12345678901}", false, ""},
       {"a{4444444444444444444444,}", false, ""},
@@ -33,6 +35,9 @@ TEST(RunFilterTest, LongNumbersAreRefusedOnlyWhereTheyAreReadAsIntegers) {
       {"a{1,2}12345678901234", true, "a12345678901234"},
       {"[{]12345678901234", true, "{12345678901234"},
       {"\\{12345678901234\\}", true, "{12345678901234}"},
+      {"\\\\12345678901234", true, "\\12345678901234"},    // an escaped backslash, then digits
+      // \c\ (which this library reads as a backslash), an escaped backslash, digits.
+      {"\\c\\\\\\12345678901234", true, "\\\\12345678901234"},
   };
   for (const FilterCase& c : cases) {
     SCOPED_TRACE(c.pattern);
