@@ -72,18 +72,18 @@ void installInterruptHandler() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-common::Result<pid_t> startChild(const ChildSpec& spec) {
+common::Result<pid_t> startChild(const ChildCommand& command) {
   auto name = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
   std::vector<std::string> environment;
   for (char** e = environ; *e != nullptr; ++e) {
     std::string entry(*e);
     bool replaced = false;
-    for (const std::string& added : spec.environment) replaced |= name(added) == name(entry);
+    for (const std::string& added : command.environment) replaced |= name(added) == name(entry);
     if (!replaced) environment.push_back(std::move(entry));
   }
-  environment.insert(environment.end(), spec.environment.begin(), spec.environment.end());
-  std::vector<char*> argv{const_cast<char*>(spec.program.c_str())};
-  for (const std::string& arg : spec.args) argv.push_back(const_cast<char*>(arg.c_str()));
+  environment.insert(environment.end(), command.environment.begin(), command.environment.end());
+  std::vector<char*> argv{const_cast<char*>(command.program.c_str())};
+  for (const std::string& arg : command.args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
@@ -91,19 +91,19 @@ common::Result<pid_t> startChild(const ChildSpec& spec) {
 
   const pid_t parent = getpid();
   pid_t pid = fork();
-  if (pid < 0) return common::Error{"cannot start " + spec.program + ": " + std::strerror(errno)};
+  if (pid < 0) return common::Error{"cannot start " + command.program + ": " + std::strerror(errno)};
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(126);
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
     signal(SIGPIPE, SIG_DFL);
-    if (!redirect(0, "", false) || !redirect(1, spec.outputFile, true) ||
-        !redirect(2, spec.errorFile, true)) {
+    if (!redirect(0, "", false) || !redirect(1, command.outputFile, true) ||
+        !redirect(2, command.errorFile, true)) {
       _exit(126);
     }
-    if (!spec.directory.empty() && chdir(spec.directory.c_str()) != 0) _exit(126);
-    execve(spec.program.c_str(), argv.data(), envp.data());
+    if (!command.directory.empty() && chdir(command.directory.c_str()) != 0) _exit(126);
+    execve(command.program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   return pid;
@@ -146,11 +146,11 @@ void killChild(pid_t pid) {
   waitpid(pid, &status, 0);
 }
 
-common::Status runChild(const ChildSpec& spec, std::chrono::seconds limit) {
-  common::Result<pid_t> pid = startChild(spec);
+common::Status runChild(const ChildCommand& command, std::chrono::seconds limit) {
+  common::Result<pid_t> pid = startChild(command);
   if (!pid.ok()) return pid.error();
   ChildRun run = watchChild(pid.value(), limit);
-  const std::string& program = spec.program;
+  const std::string& program = command.program;
   if (!run.ended) {
     return common::Error{program + " did not finish within " + std::to_string(limit.count()) + " s"};
   }

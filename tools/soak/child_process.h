@@ -14,7 +14,8 @@
 
 namespace soak {
 
-struct ChildSpec {
+/// A program to run as a child: what to run, where, and where its output goes.
+struct ChildCommand {
   std::string program;
   std::vector<std::string> args;         ///< After argv[0], which is `program`.
   std::string directory;                 ///< Working directory; empty: ours.
@@ -24,7 +25,7 @@ struct ChildSpec {
 };
 
 /// Starts the child, its standard input from /dev/null.
-common::Result<pid_t> startChild(const ChildSpec& spec);
+common::Result<pid_t> startChild(const ChildCommand& command);
 
 /// How a watched child ended and what it used.
 struct ChildRun {
@@ -51,6 +52,6 @@ void killChild(pid_t pid);
 
 /// Runs a child to its end (for helpers such as scripts); an error names the
 /// program and how it failed.
-common::Status runChild(const ChildSpec& spec, std::chrono::seconds limit);
+common::Status runChild(const ChildCommand& command, std::chrono::seconds limit);
 
 }  // namespace soak

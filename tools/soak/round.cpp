@@ -52,14 +52,14 @@ common::Result<RoundFigures> runRound(const Programs& programs, StandinProcess& 
 
   // Nothing large is held here while testar runs: the child starts as a copy
   // of this process, and its peak RSS counts that copy too.
-  ChildSpec spec;
-  spec.program = programs.testar;
-  spec.args = {"-t", "catalogue.json", "-ws", std::to_string(standin.port())};
-  spec.directory = directory.string();
-  spec.environment = {"SSL_CERT_FILE=" + standin.caFile()};
-  spec.outputFile = (directory / "console.out").string();
-  spec.errorFile = (directory / "errors.out").string();
-  common::Result<pid_t> pid = startChild(spec);
+  ChildCommand command;
+  command.program = programs.testar;
+  command.args = {"-t", "catalogue.json", "-ws", std::to_string(standin.port())};
+  command.directory = directory.string();
+  command.environment = {"SSL_CERT_FILE=" + standin.caFile()};
+  command.outputFile = (directory / "console.out").string();
+  command.errorFile = (directory / "errors.out").string();
+  common::Result<pid_t> pid = startChild(command);
   if (!pid.ok()) return pid.error();
   const std::chrono::seconds limit = timeLimit(plan.tests);
   figures.run = watchChild(pid.value(), limit);

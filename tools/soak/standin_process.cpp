@@ -37,7 +37,7 @@ std::string errorText(const std::filesystem::path& file) {
 common::Result<std::unique_ptr<StandinProcess>> StandinProcess::start(
     const Programs& programs, const std::filesystem::path& directory) {
   const std::filesystem::path certs = directory / "certs";
-  ChildSpec makeCerts;
+  ChildCommand makeCerts;
   makeCerts.program = programs.makeTestCerts;
   makeCerts.args = {certs.string()};
   makeCerts.errorFile = (directory / "make-test-certs.err").string();
@@ -48,14 +48,14 @@ common::Result<std::unique_ptr<StandinProcess>> StandinProcess::start(
 
   const std::filesystem::path portFile = directory / "standin.port";
   const std::filesystem::path errors = directory / "standin.err";
-  ChildSpec spec;
-  spec.program = programs.standin;
-  spec.args = {"--cert",      (certs / "server.pem").string(),
+  ChildCommand command;
+  command.program = programs.standin;
+  command.args = {"--cert",      (certs / "server.pem").string(),
                "--key",       (certs / "server.key").string(),
                "--port",      "0",
                "--port-file", portFile.string()};
-  spec.errorFile = errors.string();
-  common::Result<pid_t> pid = startChild(spec);
+  command.errorFile = errors.string();
+  common::Result<pid_t> pid = startChild(command);
   if (!pid.ok()) return pid.error();
   std::unique_ptr<StandinProcess> standin(
       new StandinProcess(pid.value(), 0, (certs / "ca.pem").string()));
