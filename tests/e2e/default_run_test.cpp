@@ -137,8 +137,7 @@ TEST_F(RunTest, NumbersAndEscapesAreRewrittenOnTheWayOut) {
 }
 
 TEST_F(RunTest, ReplySplitOverFramesMessagesAndBinaryIsOneResponse) {
-  // testsupport::wine8::kPingPayloadBreaksTheConnection: under Wine the ping carries no payload.
-  const std::string pingPayload = testsupport::testarUnderWine() ? "" : "hello";
+  const std::string pingPayload = "hello";
   auto outcome = runCatalogue(R"([
     {"id":"FRAG","messageContent":{"command":"sign","type":"text","standin":{"reply":"{\"k\":\"fragmented\"}","fragments":4}}},
     {"id":"MSGS","messageContent":{"command":"sign","type":"text","standin":{"reply":"{\"k\":\"split\"}","messages":5}}},

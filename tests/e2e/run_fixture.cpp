@@ -35,13 +35,11 @@ std::string scriptEntry(const std::string& id, const std::string& script, const 
 }
 
 std::string refusedCause() {
-  return testsupport::testarUnderWine() ? "A connection with the server could not be established" : "connection refused";
+  // Wine describes Winsock's WSAECONNREFUSED in the POSIX words.
+  return "connection refused";
 }
 
-std::string silentPeerCause(const std::string& limit) {
-  // testsupport::wine8::kConnectionReportedAfterTls
-  return (testsupport::testarUnderWine() ? "no TCP connection within " : "no TLS handshake within ") + limit;
-}
+std::string silentPeerCause(const std::string& limit) { return "no TLS handshake within " + limit; }
 
 std::string diskFullCause() {
   // Wine's text for ERROR_DISK_FULL; Windows says "There is not enough space on the disk".
@@ -49,12 +47,8 @@ std::string diskFullCause() {
 }
 
 std::string handshakeLogLine(const std::string& port) {
-  const std::string start = "handshake: ok GET /signer/ host=127.0.0.1:" + port;
-  if (!testsupport::testarUnderWine()) {
-    return start + " sni=- fields=Host,Upgrade,Connection,Sec-WebSocket-Key,Sec-WebSocket-Version,Origin";
-  }
-  // testsupport::wine8::kIpSentAsServerName; the fields in WinHTTP's order.
-  return start + " sni=127.0.0.1 fields=Host,Upgrade,Connection,Sec-WebSocket-Version,Sec-WebSocket-Key,Origin";
+  return "handshake: ok GET /signer/ host=127.0.0.1:" + port +
+         " sni=- fields=Host,Upgrade,Connection,Sec-WebSocket-Key,Sec-WebSocket-Version,Origin";
 }
 
 void RunTest::SetUp() {

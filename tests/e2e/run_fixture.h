@@ -24,11 +24,9 @@ std::string scriptedEntry(const std::string& id, const std::string& reply,
 std::string scriptEntry(const std::string& id, const std::string& script, const std::string& command = "sign");
 
 // Where the harness under test speaks its platform's words (the causes come
-// from the platform's network and file layers), or a Wine 8 defect shows
-// (testsupport::wine8), these give what each build says.
+// from the platform's network and file layers), these give what each build says.
 
-/// The cause for a connection nothing accepted ("connection refused"; WinHTTP
-/// tells no refusal apart from other failures to connect).
+/// The cause for a connection nothing accepted ("connection refused").
 std::string refusedCause();
 /// The cause for a peer that accepts TCP and never answers TLS, within `limit`.
 std::string silentPeerCause(const std::string& limit);

@@ -30,6 +30,11 @@ CertificatePair mismatchCertificate();
 CertificatePair untrustedCertificate();
 /// Signed by the test CA for 127.0.0.1 and localhost; expired in 2021.
 CertificatePair expiredCertificate();
+/// Signed by a second CA (storeCaFile()) for 127.0.0.1 and localhost, for the
+/// tests that put that CA in the Windows certificate store.
+CertificatePair storeServerCertificate();
+/// The second CA's certificate (store-ca.pem).
+std::string storeCaFile();
 
 /// Makes this process trust the test CA alone: SSL_CERT_FILE names caFile().
 /// Child processes inherit it.

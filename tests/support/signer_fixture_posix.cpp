@@ -38,10 +38,12 @@ CertificatePair pair(const std::string& name) {
 }  // namespace
 
 std::string caFile() { return (certificateDir() / "ca.pem").string(); }
+std::string storeCaFile() { return (certificateDir() / "store-ca.pem").string(); }
 CertificatePair serverCertificate() { return pair("server"); }
 CertificatePair mismatchCertificate() { return pair("mismatch"); }
 CertificatePair untrustedCertificate() { return pair("untrusted"); }
 CertificatePair expiredCertificate() { return pair("expired"); }
+CertificatePair storeServerCertificate() { return pair("store-server"); }
 
 void trustTestCa() {
   setenv("SSL_CERT_FILE", caFile().c_str(), 1);

@@ -97,10 +97,12 @@ class LifelineListener {
 }  // namespace
 
 std::string caFile() { return localPath(certificateDir() + "/ca.pem"); }
+std::string storeCaFile() { return localPath(certificateDir() + "/store-ca.pem"); }
 CertificatePair serverCertificate() { return pair("server"); }
 CertificatePair mismatchCertificate() { return pair("mismatch"); }
 CertificatePair untrustedCertificate() { return pair("untrusted"); }
 CertificatePair expiredCertificate() { return pair("expired"); }
+CertificatePair storeServerCertificate() { return pair("store-server"); }
 
 void trustTestCa() {
   setEnvironmentVariable("SSL_CERT_FILE", caFile());

@@ -12,7 +12,6 @@
 #include "connection_test_support.h"
 #include "platform_texts.h"
 #include "support/environment.h"
-#include "support/wine.h"
 
 namespace connection {
 namespace {
@@ -67,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         CertificateCase{"OtherHostName", testsupport::mismatchCertificate, "localhost",
                         "hostname mismatch"},
         CertificateCase{"Expired", testsupport::expiredCertificate, "127.0.0.1",
-                        "certificate has expired"}),
+                        "certificate has expired"},
+        CertificateCase{"UnknownAuthority", testsupport::storeServerCertificate, "127.0.0.1",
+                        "unable to get local issuer certificate"}),
     [](const ::testing::TestParamInfo<CertificateCase>& info) { return info.param.name; });
 
 TEST_P(CertificateTest, NothingIsSentToASignerWhoseCertificateFails) {
@@ -83,12 +84,6 @@ TEST_P(CertificateTest, NothingIsSentToASignerWhoseCertificateFails) {
     if (lines.empty()) std::this_thread::sleep_for(20ms);
   }
   ASSERT_FALSE(lines.empty());
-  if (testsupport::runningUnderWine()) {
-    // testsupport::wine8::kRequestSentDespiteClosedHandle: the upgrade request
-    // goes out under Wine, but nothing follows it.
-    for (const std::string& line : lines) EXPECT_THAT(line, ::testing::Not(StartsWith("request")));
-    return;
-  }
   EXPECT_THAT(lines[0], StartsWith("ended: "));
 }
 

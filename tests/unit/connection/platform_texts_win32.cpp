@@ -4,19 +4,16 @@
 
 namespace connection {
 
-// WinHTTP does not tell a refusal from other failures to connect.
-std::string refusedCause() { return "A connection with the server could not be established"; }
-
-std::string silentPeerCause(const std::string& limit) {
-  // testsupport::wine8::kConnectionReportedAfterTls
-  if (testsupport::runningUnderWine()) return "no TCP connection within " + limit;
-  return "no TLS handshake within " + limit;
+// Winsock's text for WSAECONNREFUSED, as the system describes it: Wine's
+// words are the POSIX ones.
+std::string refusedCause() {
+  if (testsupport::runningUnderWine()) return "connection refused";
+  return "no connection could be made because the target machine actively refused it";
 }
 
-std::string serverNameSentForIp() {
-  // testsupport::wine8::kIpSentAsServerName
-  if (testsupport::runningUnderWine()) return "127.0.0.1";
-  return "-";
-}
+std::string silentPeerCause(const std::string& limit) { return "no TLS handshake within " + limit; }
+
+// An IP address is never sent as the server name.
+std::string serverNameSentForIp() { return "-"; }
 
 }  // namespace connection

@@ -13,7 +13,6 @@
 
 #include "connection_test_support.h"
 #include "platform_texts.h"
-#include "support/wine.h"
 
 namespace connection {
 namespace {
@@ -90,10 +89,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
 
 TEST_F(ExchangeTest, PingIsAnsweredWithItsPayloadDuringTheRead) {
-  if (testsupport::runningUnderWine()) {
-    GTEST_SKIP() << testsupport::wine8::kPingPayloadBreaksTheConnection
-                 << "; PingWithoutPayloadIsAnsweredDuringTheRead checks what Wine allows";
-  }
   EXPECT_EQ(exchange(scripted(R"("pingFirst":true,"reply":"one")")), "one");
   std::string second = scripted(R"("reply":"two")");
   EXPECT_EQ(exchange(second), "two");
@@ -113,10 +108,6 @@ TEST_F(ExchangeTest, PingWithoutPayloadIsAnsweredDuringTheRead) {
 }
 
 TEST_F(ExchangeTest, MessagesOfTwentyMegabytesGoBothWays) {
-  if (testsupport::runningUnderWine()) {
-    GTEST_SKIP() << testsupport::wine8::kLargeAsyncSendsCorruptTls
-                 << "; ReplyOfTwentyMegabytesToASmallRequest checks what Wine allows";
-  }
   std::string big(20u << 20, 'x');
   big.replace(0, 5, "first");
   big.replace(big.size() - 4, 4, "last");

@@ -12,7 +12,6 @@
 #include "connection/signer_connection.h"
 #include "connection_test_support.h"
 #include "support/memory_use.h"
-#include "support/wine.h"
 
 namespace connection {
 namespace {
@@ -79,9 +78,7 @@ TEST_F(WaitingMessagesTest, AMessageStillArrivingIsTakenWhole) {
 
 TEST_F(WaitingMessagesTest, PingWaitingIsAnsweredAndIsNoMessage) {
   // A ping first, then a reply split into two messages: the second half waits.
-  // testsupport::wine8::kPingPayloadBreaksTheConnection: under Wine the ping carries no payload.
-  const bool underWine = testsupport::runningUnderWine();
-  const std::string payload = underWine ? "" : "hello";
+  const std::string payload = "hello";
   EXPECT_EQ(exchange(scripted(R"("pingFirst":true,"pingPayload":")" + payload + R"(","reply":"xy","messages":2)")),
             "x");
   std::vector<std::string> taken;
