@@ -1,29 +1,37 @@
 // The file system on Windows. Paths are UTF-8 in the harness and UTF-16 at
 // every Windows call; the permission bits of the interface have no meaning
 // here and are ignored. Handles are created not inheritable, so that a child
-// process gets only the handles it is given.
+// process gets only the handles it is given. A file whose name Windows would
+// not store as a plain file of that name (NUL.pdf, PDF:1, "a.") is neither
+// created nor read: the error names the rule.
 #include "platform/files.h"
 
 #include <windows.h>
 
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "platform/paths.h"
 #include "platform/wide_text_win32.h"
+#include "platform/windows_file_names.h"
 
 namespace platform {
 namespace {
 
 /// "<operation> <path>: <cause>", the form of every file error.
-std::string describe(std::string_view operation, std::string_view path, DWORD error) {
+std::string describe(std::string_view operation, std::string_view path, std::string_view cause) {
   std::string text(operation);
   text.push_back(' ');
   text.append(path);
   text.append(": ");
-  text.append(systemErrorText(error));
+  text.append(cause);
   return text;
+}
+
+std::string describe(std::string_view operation, std::string_view path, DWORD error) {
+  return describe(operation, path, systemErrorText(error));
 }
 
 common::ErrorKind kindOf(DWORD error) {
@@ -33,6 +41,14 @@ common::ErrorKind kindOf(DWORD error) {
 
 common::Error failure(std::string_view operation, std::string_view path, DWORD error) {
   return common::Error{describe(operation, path, error), kindOf(error)};
+}
+
+/// The error "open <path>: <rule>" when Windows would not store the file
+/// that `path` names as a plain file of that name; nullopt otherwise.
+std::optional<common::Error> refusedName(std::string_view path) {
+  std::optional<std::string> fault = windowsPathFault(path);
+  if (!fault) return std::nullopt;
+  return common::Error{describe("open", path, *fault)};
 }
 
 /// Opens `path` with `access` and `disposition`; other processes may read,
@@ -85,6 +101,7 @@ std::string temporaryName(const std::string& name, unsigned attempt) {
 // OutputFile
 
 common::Result<std::unique_ptr<OutputFile>> OutputFile::create(const std::string& path, unsigned) {
+  if (std::optional<common::Error> refused = refusedName(path)) return *refused;
   const HANDLE file = openFile(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
   if (file == INVALID_HANDLE_VALUE) return failure("open", path, ::GetLastError());
   return std::unique_ptr<OutputFile>(new OutputFile(reinterpret_cast<std::intptr_t>(file), path));
@@ -138,6 +155,7 @@ common::Status createDirectories(const std::string& path, unsigned mode) {
 // Whole files
 
 common::Status writeFile(const std::string& path, std::string_view bytes, unsigned) {
+  if (std::optional<common::Error> refused = refusedName(path)) return *refused;
   const HANDLE file = openFile(path, GENERIC_WRITE, CREATE_ALWAYS);
   if (file == INVALID_HANDLE_VALUE) return failure("open", path, ::GetLastError());
   const bool written = writeAll(file, bytes);
@@ -153,6 +171,9 @@ std::unique_ptr<ReplaceError> replaceFileAtomically(const std::string& path, std
   auto fail = [&path](Stage stage, std::string_view operation, DWORD error) {
     return std::make_unique<ReplaceError>(ReplaceError{stage, describe(operation, path, error)});
   };
+  if (std::optional<common::Error> refused = refusedName(path)) {
+    return std::make_unique<ReplaceError>(ReplaceError{Stage::kCreate, refused->message});
+  }
 
   // The temporary file lies beside the target so that the move stays within
   // one volume, where replacing the target is a single rename.
@@ -189,6 +210,7 @@ std::unique_ptr<ReplaceError> replaceFileAtomically(const std::string& path, std
 }
 
 common::Result<std::string> readFile(const std::string& path) {
+  if (std::optional<common::Error> refused = refusedName(path)) return *refused;
   const HANDLE file = openFile(path, GENERIC_READ, OPEN_EXISTING);
   if (file == INVALID_HANDLE_VALUE) return failure("open", path, ::GetLastError());
   std::string content;
@@ -209,7 +231,10 @@ common::Result<std::string> readFile(const std::string& path) {
   return content;
 }
 
+// No plain file can stand under a refused name: there is nothing to remove,
+// and removing what the name does reach (a stream of another file) is not ours.
 common::Status removeFile(const std::string& path) {
+  if (refusedName(path)) return common::Status::Ok();
   if (::DeleteFileW(widen(path).c_str())) return common::Status::Ok();
   const DWORD error = ::GetLastError();
   if (error == ERROR_FILE_NOT_FOUND) return common::Status::Ok();

@@ -109,6 +109,62 @@ TEST_F(SignedFilesTest, WriteFailuresAreLoggedAndTheVerdictStands) {
   EXPECT_THAT(details, Contains(testing::StartsWith("Error writing signed file for message ID sub/S: ")));
 }
 
+// The reasons the Windows build gives for names it will not write (a device,
+// a stream, a name Windows would shorten).
+std::string deviceFault(const std::string& device) {
+  return device + " is a reserved device name on Windows, with or without an extension";
+}
+const std::string kStreamFault = "':' in a file name names an alternate data stream on Windows";
+
+// Windows opens NUL.pdf as the null device and PDF:1.pdf as a stream of the
+// file PDF, and stores "a." as "a": the Windows build refuses such names
+// before writing anything, and goes on with the run. Here they are plain names.
+TEST_F(SignedFilesTest, NamesWindowsWouldNotStoreAreRefusedThereAndWrittenHere) {
+  const struct {
+    std::string id, extraFields, reply, name, fault;
+  } cases[] = {
+      {"NUL", "", R"({"signature":"SGk="})", "NUL.pdf", deviceFault("NUL")},
+      {"con", "", R"({"signature":"SGk="})", "con.pdf", deviceFault("con")},
+      {"PDF:1", "", R"({"signature":"SGk="})", "PDF:1.pdf", kStreamFault},
+      {"DOT", R"(,"fileName":"a.")", R"({"signature":"SGk="})", "a.", "Windows drops a dot at the end of a file name"},
+      {"SPACE", R"(,"fileName":"b ")", R"({"signature":"SGk="})", "b ", "Windows drops a space at the end of a file name"},
+      {"Q", "", R"({"signature":"SGk="})", "Q.pdf", ""},
+      {"LIST", R"(,"fileName":"prn.p7s")", R"({"listOfSignatures":["Hi"]})", "prn.p7s", deviceFault("prn")},
+      {"why?", "", R"({"signature":"SGk="})", "why?.pdf", "'?' is not allowed in a file name on Windows"},
+  };
+  std::vector<std::string> entries;
+  for (const auto& c : cases) entries.push_back(entry(c.id, "sign", "pdf", c.reply, c.extraFields));
+  auto outcome = runCatalogue(catalogue(entries));
+
+  EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+  std::vector<std::string> verdicts;
+  for (const auto& c : cases) verdicts.push_back("ID: " + c.id + ", Status: Success, Command: sign");
+  EXPECT_THAT(synthetic(), testing::ElementsAreArray(verdicts));
+  const auto details = detailed();
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir_.path() / "arquivos-assinados")) {
+    left.push_back(e.path().filename().string());
+  }
+  std::vector<std::string> expectedLeft;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::string path = testsupport::testarPath("arquivos-assinados/" + c.name);
+    const bool list = c.id == "LIST";
+    const std::string saved = list ? "Saved signed file: " + path : "✅ Saved signed file: " + path + " (2 bytes)";
+    if (testsupport::testarUnderWine() && !c.fault.empty()) {
+      EXPECT_THAT(details, Contains("Error writing signed file for message ID " + c.id + ": open " + path + ": " +
+                                    c.fault));
+      EXPECT_THAT(details, testing::Not(Contains(saved)));
+    } else {
+      EXPECT_THAT(details, Contains(saved));
+      EXPECT_EQ(signedFile(c.name), "Hi");
+      expectedLeft.push_back(c.name);
+    }
+  }
+  // Nothing at all is written for a refused name: no device opened, no stream, no shortened name.
+  EXPECT_THAT(left, testing::UnorderedElementsAreArray(expectedLeft));
+}
+
 class GoldenTest : public RunTest {
  protected:
   std::string golden(const std::string& id) const { return file("golden_files/" + id + ".golden"); }
@@ -218,6 +274,53 @@ TEST_F(GoldenTest, IdIntoAMissingSubdirectoryFailsOnTheErrorOutput) {
   size_t files = 0;
   for (auto& e : std::filesystem::recursive_directory_iterator(dir_.path() / "golden_files")) files += e.is_regular_file();
   EXPECT_EQ(files, 1u);
+}
+
+// A golden file is refused on Windows under a name it would not store: the
+// update fails on the error output and the comparison finds no golden file,
+// rather than reading a device. Here both round-trip.
+TEST_F(GoldenTest, IdsWindowsWouldNotStoreFailThereAndRoundTripHere) {
+  const std::string cat = catalogue({entry("NUL", "sign", "text", R"({"k":1})"),
+                                     entry("PDF:1", "sign", "text", R"({"k":2})"),
+                                     entry("OK", "sign", "text", R"({"k":3})")});
+  const bool windows = testsupport::testarUnderWine();
+  const std::string nul = testsupport::testarPath("golden_files/NUL.golden");
+  const std::string stream = testsupport::testarPath("golden_files/PDF:1.golden");
+
+  auto update = runCatalogue(cat, {"-update"});
+  if (windows) {
+    EXPECT_EQ(update.exitStatus, 1);
+    EXPECT_THAT(testsupport::stripTimestamps(update.err),
+                ElementsAre("Error creating golden file " + nul + ": open " + nul + ": " + deviceFault("NUL"),
+                            "Error creating golden file " + stream + ": open " + stream + ": " + kStreamFault));
+    EXPECT_THAT(synthetic(), ElementsAre("ID: NUL, Status: Failure, Command: sign",
+                                         "ID: PDF:1, Status: Failure, Command: sign",
+                                         "ID: OK, Golden file updated: OK.golden"));
+  } else {
+    EXPECT_EQ(update.exitStatus, 0) << update.err;
+    EXPECT_EQ(golden("NUL"), "{\n  \"k\": 1\n}\n");
+    EXPECT_EQ(golden("PDF:1"), "{\n  \"k\": 2\n}\n");
+  }
+
+  auto compare = runCatalogue(cat, {"-test-golden"});
+  EXPECT_EQ(compare.err, "");
+  if (windows) {
+    EXPECT_EQ(compare.exitStatus, 1);
+    EXPECT_THAT(synthetic(), ElementsAre("ID: NUL, Golden file not found: NUL.golden",
+                                         "ID: PDF:1, Golden file not found: PDF:1.golden",
+                                         "ID: OK, Status: Success, Command: sign"));
+    // No stream, device or ".received" file was written on the way.
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_.path() / "golden_files")) {
+      names.push_back(e.path().filename().string());
+    }
+    EXPECT_THAT(names, ElementsAre("OK.golden"));
+  } else {
+    EXPECT_EQ(compare.exitStatus, 0) << compare.out;
+    EXPECT_THAT(synthetic(), ElementsAre("ID: NUL, Status: Success, Command: sign",
+                                         "ID: PDF:1, Status: Success, Command: sign",
+                                         "ID: OK, Status: Success, Command: sign"));
+  }
 }
 
 }  // namespace

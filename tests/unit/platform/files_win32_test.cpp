@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/wide_text_win32.h"
+#include "platform/windows_file_names.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -106,6 +107,31 @@ TEST_F(FilesTest, MissingFilesAndDirectoriesAreNotFound) {
   auto directory = platform::readFile(dir_.path().string());
   ASSERT_FALSE(directory.ok());
   EXPECT_EQ(directory.kind(), common::ErrorKind::kGeneral);
+}
+
+// Windows would write PDF:1 into a stream of the file PDF, NUL.txt into the
+// null device and "a." as "a": every way of writing, reading or removing a file
+// refuses such a name and leaves the directory as it was.
+TEST_F(FilesTest, NamesWindowsWouldNotStoreAreNeitherWrittenReadNorRemoved) {
+  ASSERT_TRUE(platform::writeFile(path("PDF"), "plain", 0644).ok());
+  ASSERT_TRUE(platform::writeFile(path("a"), "plain too", 0644).ok());
+  for (const std::string name : {"PDF:1", "NUL.txt", "a."}) {
+    SCOPED_TRACE(name);
+    const std::string refusal = "open " + path(name) + ": " + platform::windowsNameFault(name).value();
+    EXPECT_EQ(platform::writeFile(path(name), "x", 0644).message(), refusal);
+    auto created = platform::OutputFile::create(path(name), 0644);
+    EXPECT_EQ(created.ok() ? "(created)" : created.message(), refusal);
+    auto replaced = platform::replaceFileAtomically(path(name), "x", 0666);
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_EQ(replaced->stage, platform::ReplaceError::Stage::kCreate);
+    EXPECT_EQ(replaced->message, refusal);
+    auto read = platform::readFile(path(name));
+    EXPECT_EQ(read.ok() ? "(read)" : read.message(), refusal);
+    EXPECT_TRUE(platform::removeFile(path(name)).ok());
+  }
+  EXPECT_THAT(namesIn(""), testing::UnorderedElementsAre("PDF", "a"));
+  EXPECT_EQ(platform::readFile(path("PDF")).value(), "plain");
+  EXPECT_EQ(platform::readFile(path("a")).value(), "plain too");
 }
 
 TEST_F(FilesTest, AbsolutePathsAreResolvedAndCleaned) {
