@@ -37,6 +37,10 @@ struct Address {
 /// Parses a wss:// address; the error text describes the fault and names the address.
 common::Result<Address> parseAddress(const std::string& url);
 
+/// The deadline `limit` from now: now for a limit of zero or less, the clock's
+/// last point when the sum would not fit (so a huge -timeout never wraps).
+Clock::time_point deadlineAfter(std::chrono::seconds limit);
+
 /// What the request exchange needs of the signer connection. Tests replace it
 /// where a real fault is hard to cause.
 class MessageChannel {

@@ -48,16 +48,6 @@ constexpr std::chrono::seconds kPeerCloseBound{1};
 constexpr std::size_t kMinReadStep = 4 * 1024;
 constexpr std::size_t kMaxReadStep = 16 * 1024 * 1024;
 
-/// `now + limit`, saturating instead of overflowing the clock.
-Clock::time_point deadlineAfter(std::chrono::seconds limit) {
-  Clock::time_point now = Clock::now();
-  if (limit <= std::chrono::seconds::zero()) return now;
-  if (limit >= std::chrono::duration_cast<std::chrono::seconds>(Clock::time_point::max() - now)) {
-    return Clock::time_point::max();
-  }
-  return now + limit;
-}
-
 /// An error_code's text, starting in lower case like the rest of our messages.
 std::string describe(const beast::error_code& ec) {
   std::string text = ec.message();

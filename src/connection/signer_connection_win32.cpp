@@ -39,16 +39,6 @@ constexpr std::chrono::seconds kPeerCloseBound{1};
 constexpr std::size_t kMinReadStep = 64 * 1024;
 constexpr std::size_t kMaxReadStep = 16 * 1024 * 1024;
 
-/// `now + limit`, saturating instead of overflowing the clock.
-Clock::time_point deadlineAfter(std::chrono::seconds limit) {
-  Clock::time_point now = Clock::now();
-  if (limit <= std::chrono::seconds::zero()) return now;
-  if (limit >= std::chrono::duration_cast<std::chrono::seconds>(Clock::time_point::max() - now)) {
-    return Clock::time_point::max();
-  }
-  return now + limit;
-}
-
 std::string seconds(std::chrono::seconds limit) { return std::to_string(limit.count()) + " s"; }
 
 /// Windows' text for an error code, starting in lower case like the rest of our messages.

@@ -1,6 +1,5 @@
 #include "requests/process_and_send.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <new>
@@ -16,12 +15,6 @@ namespace requests {
 namespace {
 
 using connection::Clock;
-
-/// Now plus `limit`, kept within what the clock can represent.
-Clock::time_point deadlineFromNow(std::chrono::seconds limit) {
-  constexpr std::int64_t kLongest = std::int64_t{100} * 365 * 24 * 3600;  // a century
-  return Clock::now() + std::chrono::seconds(std::clamp<std::int64_t>(limit.count(), 0, kLongest));
-}
 
 /// The response stream as the JSON reader sees it: one message payload at a time.
 class ChannelSource : public json::ByteSource {
@@ -104,7 +97,7 @@ class Exchange {
   /// this test's response: each is logged and dropped. A connection that
   /// fails meanwhile is lost and reopened before the send.
   void discardUnaskedMessages() {
-    const Clock::time_point finishBy = deadlineFromNow(settings_.testTimeout);
+    const Clock::time_point finishBy = connection::deadlineAfter(settings_.testTimeout);
     while (!ws_.lost()) {
       std::string message;
       common::Result<bool> taken = ws_.takeWaitingMessage(message, finishBy);
@@ -133,7 +126,7 @@ class Exchange {
   }
 
   bool send(common::Result<json::MaybeObject>& request) {
-    if (common::Status status = ws_.setWriteDeadline(deadlineFromNow(settings_.testTimeout)); !status.ok()) {
+    if (common::Status status = ws_.setWriteDeadline(connection::deadlineAfter(settings_.testTimeout)); !status.ok()) {
       connectionFailure("Error setting write deadline for message ID ", status);
       return false;
     }
@@ -148,7 +141,7 @@ class Exchange {
   }
 
   bool receive(json::MaybeObject& response) {
-    if (common::Status status = ws_.setReadDeadline(deadlineFromNow(settings_.testTimeout)); !status.ok()) {
+    if (common::Status status = ws_.setReadDeadline(connection::deadlineAfter(settings_.testTimeout)); !status.ok()) {
       connectionFailure("Error receiving response for message ID ", status);
       return false;
     }
