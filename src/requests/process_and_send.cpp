@@ -195,7 +195,7 @@ class Exchange {
     });
 
     saveSignedFiles(response, verdict_.command, reqType, id_, std::string(test_.fileName),
-                    std::string(test_.outputDir), settings_.signedFilesDir, detailed_);
+                    std::string(test_.outputDir), detailed_);
 
     switch (settings_.goldenMode) {
       case config::GoldenMode::kUpdate:
