@@ -68,6 +68,11 @@ class MessageChannel {
   /// only partly arrived is read to its end, by `finishBy`. Failures as for
   /// readMessage.
   virtual common::Result<bool> takeWaitingMessage(std::string& out, Clock::time_point finishBy) = 0;
+  /// Once the answer to a request has been read (or its read failed and the
+  /// connection stayed open), takes the next data message that the signer
+  /// sent for that request: false when there is none left. Failures as for
+  /// readMessage.
+  virtual common::Result<bool> takeSurplusMessage(std::string& out, Clock::time_point finishBy) = 0;
   /// Payload bytes received since the connection was opened, those of a
   /// message still arriving included.
   virtual std::uint64_t bytesReceived() const = 0;
@@ -92,6 +97,8 @@ class SignerConnection : public MessageChannel {
   common::Status setReadDeadline(Clock::time_point deadline) override;
   common::Status readMessage(std::string& out) override;
   common::Result<bool> takeWaitingMessage(std::string& out, Clock::time_point finishBy) override;
+  /// Here: a message that began arriving before the call (takeWaitingMessage).
+  common::Result<bool> takeSurplusMessage(std::string& out, Clock::time_point finishBy) override;
   std::uint64_t bytesReceived() const override;
 
   /// Sends a close frame with status 1000 and closes the transport at once,

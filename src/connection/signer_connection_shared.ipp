@@ -97,6 +97,12 @@ common::Result<bool> SignerConnection::takeWaitingMessage(std::string& out,
   return guardedIo(*impl_, "read", [&] { return impl_->takeWaitingMessage(out, finishBy); });
 }
 
+common::Result<bool> SignerConnection::takeSurplusMessage(std::string& out,
+                                                         Clock::time_point finishBy) {
+  // A message still on its way cannot be told from one sent later.
+  return takeWaitingMessage(out, finishBy);
+}
+
 std::uint64_t SignerConnection::bytesReceived() const { return impl_->received; }
 
 void SignerConnection::close() {

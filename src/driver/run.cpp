@@ -159,7 +159,8 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
   signer::stopDivoverodProcess(appCmd);
   logging::setFatalCleanup(nullptr);
 
-  return results.failed() > 0 || !reported ? 1 : 0;
+  // A message nobody asked for makes the run unclean even when every test passed.
+  return results.failed() > 0 || results.discardedUnasked() || !reported ? 1 : 0;
 }
 
 /// The text of the exception being handled.
