@@ -54,6 +54,53 @@ TEST_F(RunTest, MessageAfterAResponseFailsItsTestAndNeverBecomesTheNextTestsResp
   EXPECT_THAT(testsupport::stripTimestamps(outcome.err), ElementsAre(kWarning));
 }
 
+struct AnsweredTwiceCase {
+  const char* name;
+  std::string entry;  // of the test answered twice, id T
+  std::vector<std::string> args;
+  std::string line;   // T's verdict line
+};
+
+class AnsweredTwiceTest : public RunTest, public testing::WithParamInterface<AnsweredTwiceCase> {};
+
+TEST_P(AnsweredTwiceTest, TheSecondMessageIsTheTestsAndTheNextTestGetsItsOwnAnswer) {
+  const AnsweredTwiceCase& c = GetParam();
+  auto outcome = runCatalogue("[" + c.entry + "," + plain("NEXT", "sign") + "]", c.args);
+  EXPECT_EQ(outcome.exitStatus, 1);
+  const auto lines = synthetic();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], c.line);
+  EXPECT_THAT(lines[1], StartsWith("ID: NEXT, ")) << "judged on its own answer";
+  EXPECT_THAT(lines[1], Not(HasSubstr("Failure")));
+  EXPECT_THAT(detailed(), Contains(StartsWith("Discarded unexpected message from the signer after the response for "
+                                              "message ID T: ")));
+  EXPECT_THAT(testsupport::stripTimestamps(outcome.err), Contains(kWarning));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signers, AnsweredTwiceTest,
+    testing::Values(
+        AnsweredTwiceCase{"ExpectedToFail",
+                          R"({"id":"T","expectedToFail":true,"messageContent":{"command":"sign","type":"text",)"
+                          R"("standin":{"reply":"{\"error\":\"PIN incorreto\"}","extra":"{\"error\":\"again\"}"}}})",
+                          {},
+                          "ID: T, Status: Failure, Command: sign, Error: the signer answered with 2 messages, not one"},
+        AnsweredTwiceCase{"InUpdateMode", withExtra("T", "sign", R"({"signature":"second"})"), {"-update"},
+                          "ID: T, Status: Failure, Command: sign, Error: the signer answered with 2 messages, not one"},
+        AnsweredTwiceCase{"AnInvalidAnswerAndItsRest",
+                          e2e::scriptEntry("T", R"("reply":"oops{\"signature\":\"rest\"}","messages":2)"), {},
+                          "ID: T, Status: Failure, Command: sign"},
+        AnsweredTwiceCase{"AnErrorKeepsItsLine", withExtra("T", "nonsense", "{}"), {},
+                          "ID: T, Status: Failure, Command: nonsense, Error: Unknown command: nonsense"}),
+    [](const testing::TestParamInfo<AnsweredTwiceCase>& info) { return info.param.name; });
+
+TEST_F(RunTest, GoldenFileAndSignedFileFollowTheFirstAnswer) {
+  auto outcome = runCatalogue("[" + withExtra("T", "sign", R"({"signature":"second"})") + "]", {"-update"});
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_THAT(file("arquivos-assinados/T.txt"), StartsWith("stand-in signature of "));
+  EXPECT_THAT(file("golden_files/T.golden"), HasSubstr("stand-in signature of "));
+}
+
 TEST_F(RunTest, OneJsonValuePerMessage) {
   // A second value in the answer's message makes the answer unreadable: no
   // file, no golden file. Blanks after the value, or a message of blanks
