@@ -84,7 +84,7 @@ void BM_SaveSignedPdf(benchmark::State& state) {
   NullSink sink;
   logging::LineLogger detailedLogger(sink);
   for (auto _ : state)
-    requests::saveSignedFiles(response, "sign", "pdf", "B1", "", dir, dir, detailedLogger);
+    requests::saveSignedFiles(response, "sign", "pdf", "B1", "", dir, detailedLogger);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * textSize));
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);

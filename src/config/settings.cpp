@@ -34,6 +34,13 @@ RunSettings buildRunSettings(const Options& options) {
   settings.goldenMode = options.update       ? GoldenMode::kUpdate
                         : options.testGolden ? GoldenMode::kCompare
                                              : GoldenMode::kOff;
+  settings.catalogueFile = options.testFile;
+  settings.runFilter = options.runFilter;
+  settings.startSigner = options.bgMode;
+  settings.signerPort = options.wsPort;
+  settings.logSuffix = options.suffix;
+  settings.testConfigFile = options.testConfigFlag;
+  settings.junitFile = options.junitFile;
   return settings;
 }
 

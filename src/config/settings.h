@@ -44,6 +44,13 @@ struct RunSettings {
   std::string signedFilesDir = SignedFilesDir;      ///< Default directory of signed output files.
   std::chrono::seconds testTimeout{TestTimeout};    ///< Bound of each send, each whole read, each opening.
   GoldenMode goldenMode = GoldenMode::kOff;
+  std::string catalogueFile = TestMessagesFile;     ///< The test catalogue (-t).
+  std::string runFilter;                            ///< -run: the ids to run (empty: all).
+  bool startSigner = false;                         ///< -bg: launch the signer and stop it at the end.
+  std::string signerPort;                           ///< -ws: the port a launched signer listens on.
+  std::string logSuffix;                            ///< -suffix: in every log file's name.
+  std::string testConfigFile;                       ///< -test-config: handed to a launched signer.
+  std::string junitFile;                            ///< -junit: the JUnit report (empty: none).
 };
 
 /// Sets settings.ServerURL to the loopback port address "wss://127.0.0.1:" + port + "/signer/".
@@ -55,9 +62,10 @@ void SetServerPort(RunSettings& settings, const std::string& port);
 /// useLocalhost is false.
 void SetLocalhost(RunSettings& settings, bool useLocalhost, const std::string& port);
 
-/// The run's settings from its options. Settles ServerURL from -ws and
-/// -localhost and prints the selection line ("Usando porta WebSocket
-/// customizada: %s" or "Usando localhost ao invés do domínio").
+/// The run's settings from its options: everything the run reads of them.
+/// Settles ServerURL from -ws and -localhost and prints the selection line
+/// ("Usando porta WebSocket customizada: %s" or "Usando localhost ao invés do
+/// domínio").
 RunSettings buildRunSettings(const Options& options);
 
 }  // namespace config

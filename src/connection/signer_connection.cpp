@@ -51,16 +51,6 @@ constexpr std::chrono::seconds kPeerCloseBound{1};
 constexpr std::size_t kMinReadStep = 4 * 1024;
 constexpr std::size_t kMaxReadStep = 16 * 1024 * 1024;
 
-/// `now + limit`, saturating instead of overflowing the clock.
-Clock::time_point deadlineAfter(std::chrono::seconds limit) {
-  Clock::time_point now = Clock::now();
-  if (limit <= std::chrono::seconds::zero()) return now;
-  if (limit >= std::chrono::duration_cast<std::chrono::seconds>(Clock::time_point::max() - now)) {
-    return Clock::time_point::max();
-  }
-  return now + limit;
-}
-
 /// An error_code's text, starting in lower case like the rest of our messages.
 std::string describe(const beast::error_code& ec) {
   std::string text = ec.message();
@@ -564,6 +554,12 @@ common::Status SignerConnection::readMessage(std::string& out) {
 common::Result<bool> SignerConnection::takeWaitingMessage(std::string& out,
                                                          Clock::time_point finishBy) {
   return guardedIo(*impl_, "read", [&] { return impl_->takeWaitingMessage(out, finishBy); });
+}
+
+common::Result<bool> SignerConnection::takeSurplusMessage(std::string& out,
+                                                         Clock::time_point finishBy) {
+  // A message still on its way cannot be told from one sent later.
+  return takeWaitingMessage(out, finishBy);
 }
 
 std::uint64_t SignerConnection::bytesReceived() const { return impl_->received; }

@@ -37,6 +37,10 @@ struct Address {
 /// Parses a wss:// address; the error text describes the fault and names the address.
 common::Result<Address> parseAddress(const std::string& url);
 
+/// The deadline `limit` from now: now for a limit of zero or less, the clock's
+/// last point when the sum would not fit (so a huge -timeout never wraps).
+Clock::time_point deadlineAfter(std::chrono::seconds limit);
+
 /// What the request exchange needs of the signer connection. Tests replace it
 /// where a real fault is hard to cause.
 class MessageChannel {
@@ -64,6 +68,11 @@ class MessageChannel {
   /// only partly arrived is read to its end, by `finishBy`. Failures as for
   /// readMessage.
   virtual common::Result<bool> takeWaitingMessage(std::string& out, Clock::time_point finishBy) = 0;
+  /// Once the answer to a request has been read (or its read failed and the
+  /// connection stayed open), takes the next data message that the signer
+  /// sent for that request: false when there is none left. Failures as for
+  /// readMessage.
+  virtual common::Result<bool> takeSurplusMessage(std::string& out, Clock::time_point finishBy) = 0;
   /// Payload bytes received since the connection was opened, those of a
   /// message still arriving included.
   virtual std::uint64_t bytesReceived() const = 0;
@@ -88,6 +97,8 @@ class SignerConnection : public MessageChannel {
   common::Status setReadDeadline(Clock::time_point deadline) override;
   common::Status readMessage(std::string& out) override;
   common::Result<bool> takeWaitingMessage(std::string& out, Clock::time_point finishBy) override;
+  /// Here: a message that began arriving before the call (takeWaitingMessage).
+  common::Result<bool> takeSurplusMessage(std::string& out, Clock::time_point finishBy) override;
   std::uint64_t bytesReceived() const override;
 
   /// Sends a close frame with status 1000 and closes the transport at once,

@@ -6,19 +6,19 @@
 
 namespace driver {
 
+std::string_view entryOutputDir(const TestMessage& message, const config::RunSettings& settings) {
+  if (message.OutputDir.empty()) return settings.signedFilesDir;
+  (void)platform::createDirectories(message.OutputDir, config::kDirectoryMode);
+  return message.OutputDir;
+}
+
 requests::Verdict runEntry(connection::MessageChannel& ws, const TestMessage& message,
                            const config::RunSettings& settings, logging::LineLogger& detailedLogger) {
-  std::string_view outputDir = settings.signedFilesDir;
-  if (!message.OutputDir.empty()) {
-    outputDir = message.OutputDir;
-    // A directory that cannot be made shows later, when its files cannot be saved.
-    (void)platform::createDirectories(message.OutputDir, config::kDirectoryMode);
-  }
   requests::TestInput test;
   test.content = message.MessageContent;
   test.messageID = message.ID;
   test.fileName = message.FileName;
-  test.outputDir = outputDir;
+  test.outputDir = entryOutputDir(message, settings);
   test.expectedToFail = message.ExpectedToFail;
   test.description = message.Description;
   return requests::ProcessAndSend(ws, test, settings, detailedLogger);

@@ -1,6 +1,8 @@
 // Running one catalogue entry.
 #pragma once
 
+#include <string_view>
+
 #include "config/settings.h"
 #include "connection/signer_connection.h"
 #include "driver/catalogue.h"
@@ -9,9 +11,14 @@
 
 namespace driver {
 
-/// Settles the entry's output directory (its `outputDir`, created with every
-/// missing parent, failures ignored; else the run's signed-files directory)
-/// and runs the test through ProcessAndSend. Returns the test's verdict.
+/// The directory of the entry's signed output files: its `outputDir`,
+/// created with every missing parent (failures ignored: they show when the
+/// files cannot be saved); else the run's signed-files directory. The one
+/// place that settles it.
+std::string_view entryOutputDir(const TestMessage& message, const config::RunSettings& settings);
+
+/// Runs the test through ProcessAndSend in the entry's output directory.
+/// Returns the test's verdict.
 requests::Verdict runEntry(connection::MessageChannel& ws, const TestMessage& message,
                            const config::RunSettings& settings, logging::LineLogger& detailedLogger);
 

@@ -77,33 +77,40 @@ bool writeJUnitReport(const std::string& path, const report::RunReport& results,
   return true;
 }
 
+/// The run's settings from the command line, with the global test
+/// configuration loaded first (its line comes before the address's). The
+/// options are read here only.
+config::RunSettings settingsFromCommandLine(int argc, char** argv) {
+  const config::Options options = config::parseCommandLineOrExit(argc, argv);
+  signer::loadGlobalConfig(options.testConfigFlag);
+  return config::buildRunSettings(options);
+}
+
 /// The run itself. `appCmd` lives in the caller, so that whatever escapes
 /// the run still finds the signer to stop.
 int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd) {
-  const config::Options options = config::parseCommandLineOrExit(argc, argv);
-  signer::loadGlobalConfig(options.testConfigFlag);
-  const config::RunSettings settings = config::buildRunSettings(options);
+  const config::RunSettings settings = settingsFromCommandLine(argc, argv);
   logging::printLine("URL do servidor: " + settings.ServerURL);
 
   // Background mode: the signer is started here and stopped as the last end
   // step, or right after the fatal line if the run ends early.
-  if (options.bgMode) {
+  if (settings.startSigner) {
     if (common::Status free = signer::checkPortIsFree(settings.ServerURL); !free.ok()) {
       logging::fatal(free.message());
     }
-    appCmd = signer::startDivoverodProcess(options.wsPort, options.suffix, options.testConfigFlag);
+    appCmd = signer::startDivoverodProcess(settings.signerPort, settings.logSuffix, settings.testConfigFile);
     logging::setFatalCleanup([&appCmd] { signer::stopDivoverodProcess(appCmd); });
     signer::waitForDivoverod(settings.ServerURL, *appCmd);
   }
 
   // Failures to create these directories show later, when files cannot be saved.
   (void)platform::createDirectory(settings.signedFilesDir, config::kDirectoryMode);
-  if (options.update) {
+  if (settings.goldenMode == config::GoldenMode::kUpdate) {
     logging::printLine("Update mode enabled: Golden files will be updated.");
     (void)platform::createDirectory(settings.goldenFilesDir, config::kDirectoryMode);
   }
 
-  const config::LogFileNames logNames = config::logFileNames(options.suffix);
+  const config::LogFileNames logNames = config::logFileNames(settings.logSuffix);
   std::unique_ptr<platform::OutputFile> syntheticLogFile = createLogFile(logNames.synthetic, "synthetic");
   std::unique_ptr<platform::OutputFile> detailedLogFile = createLogFile(logNames.detailed, "detailed");
   logging::LineLogger syntheticLogger(*syntheticLogFile, &logging::standardOutput());
@@ -116,11 +123,11 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
   if (!opened.ok()) logging::fatal(openingFailure(opened.error(), settings.ServerURL));
   std::unique_ptr<connection::SignerConnection> ws = std::move(opened).value();
 
-  common::Result<std::unique_ptr<Catalogue>> loaded = loadTestMessages(options.testFile);
+  common::Result<std::unique_ptr<Catalogue>> loaded = loadTestMessages(settings.catalogueFile);
   if (!loaded.ok()) logging::fatal(loaded.message());
   const std::unique_ptr<Catalogue> catalogue = std::move(loaded).value();
   std::vector<TestMessage>& testMessages = catalogue->messages;
-  selectTests(testMessages, options.runFilter);
+  selectTests(testMessages, settings.runFilter);
 
   logging::printLine("Iniciando testes de " + std::to_string(testMessages.size()) +
                      " mensagens. Resultados:");
@@ -128,7 +135,7 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
   const std::time_t startedAt = std::time(nullptr);
   const auto started = std::chrono::steady_clock::now();
   report::RunReport results(syntheticLogger, logging::errorLogger(), logNames.detailed,
-                            !options.junitFile.empty());
+                            !settings.junitFile.empty());
   for (const TestMessage& message : testMessages) {
     results.add(runEntry(*ws, message, settings, detailedLogger));
   }
@@ -142,8 +149,8 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
   for (const std::string& line : results.failureLines()) logging::printLine(line);
   logging::printLine("Testes concluídos. Logs detalhados salvos em '" + logNames.detailed +
                      "' e sintéticos em '" + logNames.synthetic + "'.");
-  const bool reported = options.junitFile.empty() ||
-                        writeJUnitReport(options.junitFile, results, startedAt, elapsed.count());
+  const bool reported = settings.junitFile.empty() ||
+                        writeJUnitReport(settings.junitFile, results, startedAt, elapsed.count());
 
   // End steps, in the reverse order of the duties taken on; failures ignored.
   ws->close();
@@ -152,7 +159,8 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
   signer::stopDivoverodProcess(appCmd);
   logging::setFatalCleanup(nullptr);
 
-  return results.failed() > 0 || !reported ? 1 : 0;
+  // A message nobody asked for makes the run unclean even when every test passed.
+  return results.failed() > 0 || results.discardedUnasked() || !reported ? 1 : 0;
 }
 
 /// The text of the exception being handled.

@@ -1,26 +1,19 @@
-// The one place where verdicts become what a tester reads: the synthetic log
-// line of each test (echoed on the console), the counts of the summary, the
-// list of failed tests after it, and the cases of the JUnit report.
+// Where verdicts become what a tester reads: the synthetic log line of each
+// test (echoed on the console), the counts of the summary, the list of failed
+// tests after it, and the cases of the JUnit report, each from the verdict's
+// texts (verdict_text.h).
 #pragma once
 
-#include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "logging/line_logger.h"
 #include "report/junit_report.h"
+#include "report/line_text.h"
+#include "report/verdict_text.h"
 #include "requests/verdict.h"
 
 namespace report {
-
-/// The synthetic log line of a verdict, e.g. "ID: T1, Status: Success, Command: sign".
-std::string syntheticLine(const requests::Verdict& verdict);
-
-/// `reason` on one line of at most `limit` characters: line breaks, tabs and
-/// other control characters shown escaped (\n, \t, \u001b), a longer text
-/// cut with "..." at its end, never inside a UTF-8 sequence.
-std::string oneLine(std::string_view reason, std::size_t limit = 200);
 
 /// Collects the verdicts of a run in catalogue order.
 class RunReport {
@@ -37,9 +30,12 @@ class RunReport {
   long long total() const { return total_; }
   long long passed() const { return passed_; }
   long long failed() const { return total_ - passed_; }
+  /// True when a message nobody asked for was discarded, before a request or
+  /// after an answer: the run was not clean even if every test passed.
+  bool discardedUnasked() const { return warnedAboutUnasked_; }
 
-  /// "Falhas:" and "  ID: reason" for each failed test, in order; nothing
-  /// when every test passed.
+  /// "Falhas:" and "  ID: reason" (the reason on one line) for each failed
+  /// test, in order; nothing when every test passed.
   std::vector<std::string> failureLines() const;
 
   /// The verdicts kept: every one when `keepAll`, else the failed ones.
@@ -47,7 +43,8 @@ class RunReport {
 
   /// The JUnit report of the verdicts kept (a run made with `keepAll`), for a
   /// run that started at `timestamp` (local, "2026-12-16T05:23:43") and took
-  /// `seconds`.
+  /// `seconds`. A failed case has the reason on one line as its message, the
+  /// kind's name as its type and the whole story as its text.
   JUnitSuite junitSuite(std::string timestamp, double seconds) const;
 
  private:

@@ -65,54 +65,45 @@ std::string goldenFilePath(const config::RunSettings& settings, const std::strin
   return platform::joinPath(settings.goldenFilesDir, config::goldenFileName(messageID));
 }
 
-Verdict updateGoldenFile(const json::MaybeObject& response, const std::string& messageID,
-                         const std::string& command, const config::RunSettings& settings) {
-  Verdict verdict;
-  verdict.id = messageID;
-  verdict.command = command;
-  verdict.goldenFileName = config::goldenFileName(messageID);
-  const std::string path = goldenFilePath(settings, messageID);
+GoldenOutcome updateGoldenFile(const json::MaybeObject& response, const std::string& messageID,
+                               const config::RunSettings& settings) {
+  GoldenOutcome outcome;
+  outcome.path = goldenFilePath(settings, messageID);
   std::unique_ptr<platform::ReplaceError> failure;
   {
     const std::string form = buildGoldenForm(response);
-    failure = platform::replaceFileAtomically(path, form, config::kGoldenFileMode);
+    failure = platform::replaceFileAtomically(outcome.path, form, config::kGoldenFileMode);
   }
   if (failure) {
     const char* what = failure->stage == platform::ReplaceError::Stage::kCreate
                            ? "Error creating golden file "
                            : "Error writing to golden file ";
-    const std::string line = what + path + ": " + failure->message;
-    logging::errorLogger().log(line);
-    verdict.kind = Verdict::Kind::kFailure;
-    verdict.reason = line;
-    verdict.detail = line;
-    return verdict;
+    outcome.result = GoldenOutcome::Result::kNotWritten;
+    outcome.problem = what + outcome.path + ": " + failure->message;
+    logging::errorLogger().log(outcome.problem);
+    return outcome;
   }
-  removeStaleReceived(path);
-  verdict.kind = Verdict::Kind::kGoldenUpdated;
-  return verdict;
+  removeStaleReceived(outcome.path);
+  outcome.result = GoldenOutcome::Result::kUpdated;
+  return outcome;
 }
 
-Verdict testGoldenFile(const json::MaybeObject& response, const std::string& messageID,
-                       const std::string& command, const config::RunSettings& settings,
-                       logging::LineLogger& detailedLogger) {
-  Verdict verdict;
-  verdict.id = messageID;
-  verdict.command = command;
-  verdict.goldenFileName = config::goldenFileName(messageID);
-  const std::string path = goldenFilePath(settings, messageID);
+GoldenOutcome testGoldenFile(const json::MaybeObject& response, const std::string& messageID,
+                             const config::RunSettings& settings, logging::LineLogger& detailedLogger) {
+  GoldenOutcome outcome;
+  outcome.path = goldenFilePath(settings, messageID);
+  const std::string& path = outcome.path;
   common::Result<std::string> golden = platform::readFile(path);
   if (!golden.ok()) {
-    verdict.kind = Verdict::Kind::kGoldenNotFound;
-    verdict.reason = "Golden file not found: " + path;
-    verdict.detail = golden.message();
-    return verdict;
+    outcome.result = GoldenOutcome::Result::kNotFound;
+    outcome.problem = golden.message();
+    return outcome;
   }
   const std::string form = buildGoldenForm(response);
   if (golden.value() == form) {
     removeStaleReceived(path);
-    verdict.kind = Verdict::Kind::kSuccess;
-    return verdict;
+    outcome.result = GoldenOutcome::Result::kMatches;
+    return outcome;
   }
 
   const std::string received = config::receivedFileName(path);
@@ -125,10 +116,9 @@ Verdict testGoldenFile(const json::MaybeObject& response, const std::string& mes
                       std::to_string(firstDifferenceLine(golden.value(), form)) + ":\n";
   entry += unifiedDiff(golden.value(), form, path, received);
   detailedLogger.log(entry);
-  verdict.kind = Verdict::Kind::kGoldenDiffers;
-  verdict.reason = "Golden file differs: " + received;
-  verdict.detail = std::move(entry);
-  return verdict;
+  outcome.result = GoldenOutcome::Result::kDiffers;
+  outcome.problem = std::move(entry);
+  return outcome;
 }
 
 }  // namespace requests

@@ -9,7 +9,7 @@
 #include "config/settings.h"
 #include "json/value.h"
 #include "logging/line_logger.h"
-#include "requests/verdict.h"
+#include "requests/outcomes.h"
 
 namespace requests {
 
@@ -17,20 +17,19 @@ namespace requests {
 std::string goldenFilePath(const config::RunSettings& settings, const std::string& messageID);
 
 /// Records `response` in the golden form, replacing the golden file
-/// atomically, and removes a stale ".received" file. kGoldenUpdated; or
-/// kFailure with "Error creating golden file %s: %v" or "Error writing to
-/// golden file %s: %v" on the error output (the earlier golden file then
-/// stays as it was).
-Verdict updateGoldenFile(const json::MaybeObject& response, const std::string& messageID,
-                         const std::string& command, const config::RunSettings& settings);
+/// atomically, and removes a stale ".received" file: kUpdated. Or kNotWritten
+/// with "Error creating golden file %s: %v" or "Error writing to golden file
+/// %s: %v" as its problem, also written on the error output (the earlier
+/// golden file then stays as it was).
+GoldenOutcome updateGoldenFile(const json::MaybeObject& response, const std::string& messageID,
+                               const config::RunSettings& settings);
 
 /// Compares the golden form of `response` with the golden file, byte for
-/// byte. kSuccess (a stale ".received" file removed), kGoldenNotFound, or
-/// kGoldenDiffers: the golden form is then written to the ".received" file
-/// and `detailedLogger` gets one entry with the first differing line and a
-/// unified diff.
-Verdict testGoldenFile(const json::MaybeObject& response, const std::string& messageID,
-                       const std::string& command, const config::RunSettings& settings,
-                       logging::LineLogger& detailedLogger);
+/// byte: kMatches (a stale ".received" file removed); kNotFound with the read
+/// error; or kDiffers: the golden form is then written to the ".received"
+/// file, and `detailedLogger` gets one entry (the problem) with the first
+/// differing line and a unified diff.
+GoldenOutcome testGoldenFile(const json::MaybeObject& response, const std::string& messageID,
+                             const config::RunSettings& settings, logging::LineLogger& detailedLogger);
 
 }  // namespace requests

@@ -1,27 +1,23 @@
 #include "requests/process_and_send.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "json/reader.h"
 #include "json/text.h"
 #include "json/writer.h"
 #include "requests/golden_files.h"
+#include "requests/judge.h"
 #include "requests/signed_files.h"
 
 namespace requests {
 namespace {
 
 using connection::Clock;
-
-/// Now plus `limit`, kept within what the clock can represent.
-Clock::time_point deadlineFromNow(std::chrono::seconds limit) {
-  constexpr std::int64_t kLongest = std::int64_t{100} * 365 * 24 * 3600;  // a century
-  return Clock::now() + std::chrono::seconds(std::clamp<std::int64_t>(limit.count(), 0, kLongest));
-}
+using Ending = ExchangeOutcome::Ending;
 
 /// The response stream as the JSON reader sees it: one message payload at a time.
 class ChannelSource : public json::ByteSource {
@@ -41,46 +37,51 @@ std::string causeOf(const std::string& message, const std::string& url) {
   return at == std::string::npos ? message : message.substr(at + marker.size());
 }
 
+/// Spaces, tabs, line feeds and carriage returns only: no answer, and no
+/// message worth a line.
 bool isBlank(std::string_view text) {
   return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
-/// Builds the verdict of one exchange, step by step.
+/// Gathers what one exchange finds, step by step, for the judge.
 class Exchange {
  public:
   Exchange(connection::MessageChannel& ws, const TestInput& test, const config::RunSettings& settings,
            logging::LineLogger& detailedLogger)
-      : ws_(ws), test_(test), settings_(settings), detailed_(detailedLogger), id_(test.messageID) {
-    verdict_.id = id_;
-  }
+      : ws_(ws), test_(test), settings_(settings), detailed_(detailedLogger), id_(test.messageID) {}
 
   Verdict run() {
     try {
       exchange();
     } catch (const std::bad_alloc&) {
       // Whatever this test was building is gone; the next test starts afresh.
-      fail(Verdict::Kind::kFailure, "Failure: out of memory", "out of memory during message ID " + id_);
+      golden_.reset();
+      failed(Ending::kFailed, "out of memory", "out of memory during message ID " + id_);
     }
-    verdict_.elapsed = Clock::now() - start_;
-    return std::move(verdict_);
+    Verdict verdict = judge(test_, outcome_, surplus_, golden_);
+    verdict.elapsed = Clock::now() - start_;
+    return verdict;
   }
 
  private:
+  using Take = common::Result<bool> (connection::MessageChannel::*)(std::string&, Clock::time_point);
+
   void exchange() {
     // Read the request.
     common::Result<json::MaybeObject> request = json::readRequest(test_.content);
     if (!request.ok()) {
       const std::string line = "Error unmarshalling JSON for message ID " + id_ + ": " + request.message();
       detailed_.log(line);
-      fail(Verdict::Kind::kFailure, "Request is not valid JSON: " + request.message(), line);
+      failed(Ending::kRequestUnreadable, request.message(), line);
       return;
     }
     const std::string* commandText = json::stringMember(request.value(), "command");
     const std::string* typeText = json::stringMember(request.value(), "type");
-    verdict_.command = commandText ? *commandText : "";
+    outcome_.command = commandText ? *commandText : "";
     const std::string reqType = typeText ? *typeText : "";
 
-    discardUnaskedMessages();
+    outcome_.unaskedMessages =
+        discard(&connection::MessageChannel::takeWaitingMessage, "before message ID ");
     detailed_.logWith([&](std::string& line) {
       line += "Sending request for message ID " + id_;
       if (test_.expectedToFail) {
@@ -96,25 +97,33 @@ class Exchange {
     if (!send(request)) return;
 
     json::MaybeObject response;
-    if (!receive(response)) return;
-    judge(response, reqType);
+    if (receive(response)) takeAnswer(response, reqType);
+    // Whatever else the signer sent for this request is no answer to the next one.
+    surplus_ = discard(&connection::MessageChannel::takeSurplusMessage, "after the response for message ID ");
   }
 
-  /// Whole messages that arrived when no request was waiting for one are not
-  /// this test's response: each is logged and dropped. A connection that
-  /// fails meanwhile is lost and reopened before the send.
-  void discardUnaskedMessages() {
-    const Clock::time_point finishBy = deadlineFromNow(settings_.testTimeout);
+  /// Takes messages with `take` until none is left, logging each one that
+  /// is not blank as "Discarded unexpected message from the signer " +
+  /// `where` + the id. A failure ends the taking (a connection that fails
+  /// meanwhile is lost, and reopened before the next send). Returns how many
+  /// were logged.
+  int discard(Take take, const char* where) {
+    const Clock::time_point finishBy = connection::deadlineAfter(settings_.testTimeout);
+    int discarded = 0;
     while (!ws_.lost()) {
       std::string message;
-      common::Result<bool> taken = ws_.takeWaitingMessage(message, finishBy);
-      if (!taken.ok() || !taken.value()) return;
-      ++verdict_.unaskedMessages;
+      common::Result<bool> taken = (ws_.*take)(message, finishBy);
+      if (!taken.ok() || !taken.value()) break;
+      if (isBlank(message)) continue;
+      ++discarded;
       detailed_.logWith([&](std::string& line) {
-        line += "Discarded unexpected message from the signer before message ID " + id_ + ": ";
+        line += "Discarded unexpected message from the signer ";
+        line += where;
+        line += id_ + ": ";
         json::appendValidUtf8(line, message);
       });
     }
+    return discarded;
   }
 
   /// A connection lost by an earlier test is opened anew before this one uses it.
@@ -124,8 +133,7 @@ class Exchange {
     if (!reopened.ok()) {
       const std::string line = "Error reconnecting for message ID " + id_ + ": " + reopened.message();
       detailed_.log(line);
-      fail(Verdict::Kind::kFailure, "Failure: cannot reconnect: " + causeOf(reopened.message(), ws_.url()),
-           line);
+      failed(Ending::kFailed, "cannot reconnect: " + causeOf(reopened.message(), ws_.url()), line);
       return false;
     }
     detailed_.log("Reconnected to " + ws_.url() + " before message ID " + id_);
@@ -133,7 +141,8 @@ class Exchange {
   }
 
   bool send(common::Result<json::MaybeObject>& request) {
-    if (common::Status status = ws_.setWriteDeadline(deadlineFromNow(settings_.testTimeout)); !status.ok()) {
+    if (common::Status status = ws_.setWriteDeadline(connection::deadlineAfter(settings_.testTimeout));
+        !status.ok()) {
       connectionFailure("Error setting write deadline for message ID ", status);
       return false;
     }
@@ -147,8 +156,10 @@ class Exchange {
     return true;
   }
 
+  /// Reads one JSON value, which must end its message but for blanks.
   bool receive(json::MaybeObject& response) {
-    if (common::Status status = ws_.setReadDeadline(deadlineFromNow(settings_.testTimeout)); !status.ok()) {
+    if (common::Status status = ws_.setReadDeadline(connection::deadlineAfter(settings_.testTimeout));
+        !status.ok()) {
       connectionFailure("Error receiving response for message ID ", status);
       return false;
     }
@@ -158,39 +169,41 @@ class Exchange {
     common::Result<json::MaybeObject> received = json::readResponse(source, &rest);
     if (!received.ok()) {
       if (received.kind() == common::ErrorKind::kOutOfMemory) {
-        const std::string cause = "out of memory after " + std::to_string(ws_.bytesReceived() - before) +
-                                  " bytes of the response";
-        const std::string line = "Error receiving response for message ID " + id_ + ": " + cause;
-        detailed_.log(line);
-        fail(Verdict::Kind::kFailure, "Failure: " + cause, line);
-        return false;
-      }
-      const bool timedOut = received.kind() == common::ErrorKind::kTimeout;
-      const std::string line = "Error receiving response for message ID " + id_ + ": " + received.message();
-      detailed_.log(line);
-      if (timedOut) {
-        fail(Verdict::Kind::kTimeout, "Timeout after " + std::to_string(settings_.testTimeout.count()) + " s",
-             line);
+        receiveFailure(Ending::kFailed, "out of memory after " + std::to_string(ws_.bytesReceived() - before) +
+                                            " bytes of the response");
+      } else if (received.kind() == common::ErrorKind::kTimeout) {
+        receiveFailure(Ending::kTimedOut, received.message());
       } else {
-        fail(Verdict::Kind::kFailure, "Failure: " + causeOf(received.message(), ws_.url()), line);
+        receiveFailure(Ending::kFailed, received.message());
       }
       return false;
     }
-    response = std::move(received).value();
     if (!isBlank(rest)) {
-      detailed_.logWith([&](std::string& line) {
-        line += "Discarded unexpected data after the response for message ID " + id_ + ": ";
-        json::appendValidUtf8(line, rest);
-      });
+      std::string cause = "data follows the JSON value in its message: ";
+      json::appendValidUtf8(cause, rest);
+      receiveFailure(Ending::kFailed, cause);
+      return false;
     }
+    response = std::move(received).value();
     return true;
   }
 
-  void judge(json::MaybeObject& response, const std::string& reqType) {
+  /// The read failed with `description`: its detailed line, and its ending.
+  void receiveFailure(Ending ending, const std::string& description) {
+    const std::string line = "Error receiving response for message ID " + id_ + ": " + description;
+    detailed_.log(line);
+    failed(ending, causeOf(description, ws_.url()), line);
+    if (ending == Ending::kTimedOut) outcome_.timeLimit = settings_.testTimeout;
+  }
+
+  /// An answer: cancelled, or logged, its signed files saved and, in a golden
+  /// mode, its golden-file step run.
+  void takeAnswer(json::MaybeObject& response, const std::string& reqType) {
     if (isCancelled(response)) {
-      fail(Verdict::Kind::kCancelled, "Cancelled", "The signer answered message ID " + id_ + " with actionCanceled");
+      outcome_.ending = Ending::kCancelled;
       return;
     }
+    outcome_.ending = Ending::kAnswered;
     if (response) {
       for (const char* key : kVolatileKeys) response->erase(key);
     }
@@ -201,53 +214,32 @@ class Exchange {
       json::appendRendering(line, response);
     });
 
-    saveSignedFiles(response, verdict_.command, reqType, id_, std::string(test_.fileName),
-                    std::string(test_.outputDir), settings_.signedFilesDir, detailed_);
+    saveSignedFiles(response, outcome_.command, reqType, id_, std::string(test_.fileName),
+                    std::string(test_.outputDir), detailed_);
 
     switch (settings_.goldenMode) {
       case config::GoldenMode::kUpdate:
-        mergeGolden(updateGoldenFile(response, id_, verdict_.command, settings_));
+        golden_ = updateGoldenFile(response, id_, settings_);
         return;
       case config::GoldenMode::kCompare:
-        mergeGolden(testGoldenFile(response, id_, verdict_.command, settings_, detailed_));
+        golden_ = testGoldenFile(response, id_, settings_, detailed_);
         return;
       case config::GoldenMode::kOff:
-        defaultVerdict(response);
+        outcome_.error = errorRendering(response);
         return;
     }
   }
 
-  /// The verdict when neither golden-file mode is on: judged by the presence
-  /// of an `error` key and whether the test was meant to fail.
-  void defaultVerdict(const json::MaybeObject& response) {
-    const json::Value* error = nullptr;
-    if (response) {
-      auto it = response->find("error");
-      if (it != response->end()) error = &it->second;
-    }
-    verdict_.description = test_.description;
-    if (!test_.expectedToFail && error == nullptr) {
-      verdict_.kind = Verdict::Kind::kSuccess;
-    } else if (!test_.expectedToFail) {
-      std::string rendering;
-      rendering.reserve(json::renderingSize(*error));
-      json::appendRendering(rendering, *error);
-      fail(Verdict::Kind::kFailure, "Failure: error: " + rendering, "The signer answered with error: " + rendering);
-      verdict_.error = std::move(rendering);
-    } else if (error != nullptr) {
-      verdict_.kind = Verdict::Kind::kExpectedFailure;
-    } else {
-      const std::string reason =
-          "Should have failed" + (test_.description.empty() ? std::string() : ": " + std::string(test_.description));
-      fail(Verdict::Kind::kShouldHaveFailed, reason,
-           "The signer answered message ID " + id_ + " without an error, and the test expected one");
-    }
-  }
-
-  void mergeGolden(Verdict golden) {
-    golden.command = std::move(verdict_.command);
-    golden.unaskedMessages = verdict_.unaskedMessages;
-    verdict_ = std::move(golden);
+  /// The rendering of the response's `error` value, when it has the key
+  /// (whatever its value, null included).
+  static std::optional<std::string> errorRendering(const json::MaybeObject& response) {
+    if (!response) return std::nullopt;
+    auto it = response->find("error");
+    if (it == response->end()) return std::nullopt;
+    std::string rendering;
+    rendering.reserve(json::renderingSize(it->second));
+    json::appendRendering(rendering, it->second);
+    return rendering;
   }
 
   static bool isCancelled(const json::MaybeObject& response) {
@@ -256,18 +248,17 @@ class Exchange {
     return it != response->end() && it->second.isBool() && it->second.asBool();
   }
 
-  /// A failure of the connection before a response: the detailed line, the
-  /// Failure verdict.
+  /// A failure of the connection before a response: the detailed line and the ending.
   void connectionFailure(const std::string& linePrefix, const common::Status& status) {
     const std::string line = linePrefix + id_ + ": " + status.message();
     detailed_.log(line);
-    fail(Verdict::Kind::kFailure, "Failure: " + causeOf(status.message(), ws_.url()), line);
+    failed(Ending::kFailed, causeOf(status.message(), ws_.url()), line);
   }
 
-  void fail(Verdict::Kind kind, std::string reason, std::string detail) {
-    verdict_.kind = kind;
-    verdict_.reason = std::move(reason);
-    verdict_.detail = std::move(detail);
+  void failed(Ending ending, std::string cause, std::string detail) {
+    outcome_.ending = ending;
+    outcome_.cause = std::move(cause);
+    outcome_.detail = std::move(detail);
   }
 
   connection::MessageChannel& ws_;
@@ -276,7 +267,9 @@ class Exchange {
   logging::LineLogger& detailed_;
   const std::string id_;
   const Clock::time_point start_ = Clock::now();
-  Verdict verdict_;
+  ExchangeOutcome outcome_;
+  std::optional<GoldenOutcome> golden_;
+  int surplus_ = 0;
 };
 
 }  // namespace

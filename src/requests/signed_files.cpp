@@ -101,10 +101,9 @@ void saveSingleSignature(const std::string& signature, const std::string& reqTyp
 
 void saveSignedFiles(const json::MaybeObject& response, const std::string& command,
                      const std::string& reqType, const std::string& messageID,
-                     const std::string& fileName, const std::string& outputDir,
-                     const std::string& signedFilesDir, logging::LineLogger& detailedLogger) {
+                     const std::string& fileName, const std::string& directory,
+                     logging::LineLogger& detailedLogger) {
   if (!response) return;
-  const std::string& directory = outputDir.empty() ? signedFilesDir : outputDir;
 
   auto list = response->find("listOfSignatures");
   if (list != response->end() && list->second.isArray())

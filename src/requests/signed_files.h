@@ -10,11 +10,11 @@ namespace requests {
 
 /// Saves every text element of `listOfSignatures` and, for the command "sign",
 /// a non-empty `signature` (base64-decoded for the types "pdf" and "xml") into
-/// `outputDir` (`signedFilesDir` when empty), logging each file saved or
-/// failed to `detailedLogger`. Never fails; never touches other logs.
+/// `outputDir` (the entry's directory, settled by the caller), logging each
+/// file saved or failed to `detailedLogger`. Never fails; never touches other logs.
 void saveSignedFiles(const json::MaybeObject& response, const std::string& command,
                      const std::string& reqType, const std::string& messageID,
                      const std::string& fileName, const std::string& outputDir,
-                     const std::string& signedFilesDir, logging::LineLogger& detailedLogger);
+                     logging::LineLogger& detailedLogger);
 
 }  // namespace requests

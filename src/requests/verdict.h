@@ -1,6 +1,7 @@
-// The verdict of one test, as a value. The exchange decides it; the run's
-// reporting turns it into the synthetic (and console) line, the list of
-// failed tests and the JUnit report.
+// The verdict of one test, as a value: what was decided (the kind) and the
+// plain facts that every text showing it is made of. requests::judge decides
+// it; report::verdictText alone turns it into text (the synthetic and console
+// line, the reason in the list of failed tests and in the JUnit report).
 #pragma once
 
 #include <chrono>
@@ -10,38 +11,38 @@
 namespace requests {
 
 struct Verdict {
-  /// What the verdict is, each with its synthetic line.
+  /// What the verdict is; passed() tells the passing kinds.
   enum class Kind {
-    kSuccess,           ///< "ID: %s, Status: Success, Command: %s"
-    kExpectedFailure,   ///< "ID: %s, Status: Success (Expected Failure[: %s]), Command: %s"
-    kGoldenUpdated,     ///< "ID: %s, Golden file updated: %s"
-    kFailure,           ///< "ID: %s, Status: Failure, Command: %s[, Error: %v]"
-    kShouldHaveFailed,  ///< "ID: %s, Status: Failure (Should have failed[: %s]), Command: %s"
-    kTimeout,           ///< "ID: %s, Status: Timeout, Command: %s"
-    kCancelled,         ///< "ID: %s, Status: Cancelled, Command: %s"
-    kGoldenNotFound,    ///< "ID: %s, Golden file not found: %s"
-    kGoldenDiffers,     ///< "ID: %s, Status: Failure, Command: %s"
+    kSuccess,             ///< Answered without an error, as expected (or as its golden file).
+    kExpectedFailure,     ///< Answered with an error, as the test expected.
+    kGoldenUpdated,       ///< Update mode recorded the answer.
+    kFailure,             ///< Answered with an error (`error`), or the exchange failed (`cause`).
+    kRequestUnreadable,   ///< The request is not valid JSON (`cause`); nothing was sent.
+    kShouldHaveFailed,    ///< Answered without the error the test expected.
+    kTimeout,             ///< No whole answer within `timeLimit`.
+    kCancelled,           ///< Answered with actionCanceled true.
+    kGoldenNotFound,      ///< Golden test mode found no golden file at `goldenPath`.
+    kGoldenDiffers,       ///< The answer differs from the golden file at `goldenPath`.
+    kGoldenNotWritten,    ///< Update mode could not write the golden file (`cause`).
+    kMoreThanOneAnswer,   ///< Would have passed, but the signer sent `surplusMessages` more messages for it.
   };
 
   Kind kind = Kind::kFailure;
   std::string id;                    ///< The test's id.
   std::string command;               ///< The request's command ("" when it has none).
-  std::string description;           ///< Expected-failure kinds: the test's description.
-  std::optional<std::string> error;  ///< kFailure judged on an `error` key: its rendering.
-  std::string goldenFileName;        ///< Golden kinds: the golden file's name.
-  std::string reason;  ///< Failed: what went wrong, in a few words (may hold line breaks).
-  std::string detail;  ///< Failed: the whole story, as the detailed log tells it.
+  std::string description;           ///< The test's description.
+  std::optional<std::string> error;  ///< kFailure on an `error` key: its rendering, as the signer sent it.
+  std::string cause;                 ///< What went wrong, as the failing step describes it.
+  std::string goldenPath;            ///< Golden kinds: the golden file's path.
+  std::chrono::seconds timeLimit{};  ///< kTimeout: the limit that passed.
+  std::string detail;  ///< Failed: the whole story, as the detailed log tells it (may hold line breaks).
   std::chrono::duration<double> elapsed{};  ///< From the start of the exchange to the verdict.
-  int unaskedMessages = 0;  ///< Messages nobody asked for, discarded before this test's request.
+  int unaskedMessages = 0;   ///< Messages nobody asked for, discarded before this test's request.
+  int surplusMessages = 0;   ///< Messages discarded after this test's answer: sent for it, never judged.
 
   bool passed() const {
     return kind == Kind::kSuccess || kind == Kind::kExpectedFailure || kind == Kind::kGoldenUpdated;
   }
 };
-
-/// The kind's name as reports show it: "Success", "Expected failure",
-/// "Golden file updated", "Failure", "Should have failed", "Timeout",
-/// "Cancelled", "Golden file not found", "Golden file differs".
-const char* kindName(Verdict::Kind kind);
 
 }  // namespace requests

@@ -158,16 +158,17 @@ TEST_F(RunTest, ReplySplitOverFramesMessagesAndBinaryIsOneResponse) {
   EXPECT_TRUE(signer_->waitForLogLine("pong: " + pingPayload));
 }
 
-TEST_F(RunTest, SecondMessageForOneRequestIsDiscardedNotReadAsTheNextResponse) {
+TEST_F(RunTest, SecondMessageForOneRequestFailsItAndIsNotReadAsTheNextResponse) {
   auto outcome = runCatalogue(R"([
     {"id":"TWO","messageContent":{"command":"sign","type":"text","standin":{"reply":"{\"n\":1}","extra":"{\"error\":\"late\"}"}}},
     {"id":"NEXT","messageContent":{"command":"sign","type":"text","standin":{"reply":"{\"n\":2}"}}}
   ])");
-  EXPECT_EQ(outcome.exitStatus, 0);
-  EXPECT_THAT(synthetic(), ElementsAre("ID: TWO, Status: Success, Command: sign",
-                                       "ID: NEXT, Status: Success, Command: sign"));
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_THAT(synthetic(),
+              ElementsAre("ID: TWO, Status: Failure, Command: sign, Error: the signer answered with 2 messages, not one",
+                          "ID: NEXT, Status: Success, Command: sign"));
   EXPECT_THAT(detailed(), testing::Contains(
-      R"(Discarded unexpected message from the signer before message ID NEXT: {"error":"late"})"));
+      R"(Discarded unexpected message from the signer after the response for message ID TWO: {"error":"late"})"));
 }
 
 TEST_F(RunTest, EmptyCatalogueReportsZeroTests) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 
 #include "e2e/run_fixture.h"
 #include "support/xml_reading.h"
@@ -12,6 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using e2e::RunTest;
 using e2e::scriptedEntry;
+using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::StartsWith;
@@ -72,6 +74,114 @@ TEST_F(RunTest, JUnitReportHasOneCasePerTestRunAndEachFailureWithItsReason) {
   EXPECT_EQ(cases[2].children[0].attributes.at("message"), "Timeout after 1 s");
   EXPECT_THAT(cases[2].children[0].text, StartsWith("Error receiving response for message ID SLOW: "));
   EXPECT_GE(std::stod(cases[2].attributes["time"]), 1.0);
+}
+
+/// One test of the table below: its catalogue entry, the run it is in, and
+/// what the console shows of it.
+struct KindRow {
+  const char* kind;
+  const char* mode;  // "" (the default verdict), "-update" or "-test-golden"
+  std::string id;
+  std::string entry;
+  std::string line;  // the console's verdict line
+  const char* type;  // the JUnit failure's type; "" for a test that passed
+};
+
+/// "  ID: reason" lines after "Falhas:", by id.
+std::map<std::string, std::string> listedReasons(const std::vector<std::string>& console) {
+  std::map<std::string, std::string> reasons;
+  bool listing = false;
+  for (const std::string& line : console) {
+    if (line == "Falhas:") {
+      listing = true;
+    } else if (listing && line.rfind("  ", 0) == 0) {
+      const std::size_t colon = line.find(": ");
+      reasons[line.substr(2, colon - 2)] = line.substr(colon + 2);
+    } else {
+      listing = false;
+    }
+  }
+  return reasons;
+}
+
+TEST_F(RunTest, JUnitReportTellsWhatTheConsoleTellsForEveryKindOfVerdict) {
+  const std::string twice = R"({"id":"TWICE","messageContent":{"command":"sign","type":"text","standin":{"extra":"{}"}}})";
+  const std::vector<KindRow> rows = {
+      {"success", "", "OK", scriptedEntry("OK", "{}"), "ID: OK, Status: Success, Command: sign", ""},
+      {"expected failure", "", "EXPECTED",
+       scriptedEntry("EXPECTED", R"({"error":"x"})", R"(,"expectedToFail":true,"description":"refused")"),
+       "ID: EXPECTED, Status: Success (Expected Failure: refused), Command: sign", ""},
+      {"failure on an error", "", "PIN", scriptedEntry("PIN", R"({"error":"PIN\nincorreto"})"),
+       "ID: PIN, Status: Failure, Command: sign, Error: PIN\\nincorreto", "Failure"},
+      {"failure of the exchange", "", "DROP", e2e::scriptEntry("DROP", R"("drop":true)"),
+       "ID: DROP, Status: Failure, Command: sign", "Failure"},
+      {"request unreadable", "", "BAD", R"({"id":"BAD","messageContent":[1]})", "ID: BAD, Status: Failure, Command: ",
+       "Failure"},
+      {"should have failed", "", "SHOULD", scriptedEntry("SHOULD", "{}", R"(,"expectedToFail":true)"),
+       "ID: SHOULD, Status: Failure (Should have failed), Command: sign", "Should have failed"},
+      {"timeout", "", "SLOW", e2e::scriptEntry("SLOW", R"("noReply":true)"), "ID: SLOW, Status: Timeout, Command: sign",
+       "Timeout"},
+      {"cancelled", "", "CANCEL", scriptedEntry("CANCEL", R"({"actionCanceled":true})"),
+       "ID: CANCEL, Status: Cancelled, Command: sign", "Cancelled"},
+      {"more than one answer", "", "TWICE", twice,
+       "ID: TWICE, Status: Failure, Command: sign, Error: the signer answered with 2 messages, not one",
+       "More than one answer"},
+      {"golden file updated", "-update", "UP", scriptedEntry("UP", "{}"), "ID: UP, Golden file updated: UP.golden", ""},
+      {"golden file not written", "-update", "LOCKED", scriptedEntry("LOCKED", "{}"),
+       "ID: LOCKED, Status: Failure, Command: sign", "Failure"},
+      {"golden file matches", "-test-golden", "SAME", scriptedEntry("SAME", "{}"),
+       "ID: SAME, Status: Success, Command: sign", ""},
+      {"golden file differs", "-test-golden", "DIFF", scriptedEntry("DIFF", "{}"),
+       "ID: DIFF, Status: Failure, Command: sign", "Golden file differs"},
+      {"golden file not found", "-test-golden", "MISSING", scriptedEntry("MISSING", "{}"),
+       "ID: MISSING, Golden file not found: MISSING.golden", "Golden file not found"},
+  };
+  fs::create_directories(dir_.path() / "golden_files" / "LOCKED.golden");  // a directory where the file should go
+  testsupport::writeTextFile(dir_.path() / "golden_files" / "SAME.golden", "{}\n");
+  testsupport::writeTextFile(dir_.path() / "golden_files" / "DIFF.golden", "{\n  \"x\": 1\n}\n");
+
+  for (const char* mode : {"", "-update", "-test-golden"}) {
+    SCOPED_TRACE(std::string("run ") + (*mode ? mode : "without a golden mode"));
+    std::string catalogue;
+    for (const KindRow& row : rows) {
+      if (std::string(row.mode) != mode) continue;
+      catalogue += (catalogue.empty() ? "[" : ",") + row.entry;
+    }
+    std::vector<std::string> args = {"-timeout", "1", "-junit", "run.xml"};
+    if (*mode) args.push_back(mode);
+    const auto outcome = runCatalogue(catalogue + "]", args);
+    const auto console = consoleLines(outcome);
+    const auto reasons = listedReasons(console);
+    Element suite;
+    ASSERT_TRUE(testsupport::parseXml(file("run.xml"), suite));
+    std::map<std::string, Element> cases;
+    for (const Element& child : suite.children) {
+      if (child.name == "testcase") cases[child.attributes.at("name")] = child;
+    }
+
+    int tests = 0, failures = 0;
+    for (const KindRow& row : rows) {
+      if (std::string(row.mode) != mode) continue;
+      SCOPED_TRACE(row.kind);
+      ++tests;
+      EXPECT_THAT(console, Contains(row.line));
+      ASSERT_EQ(cases.count(row.id), 1u);
+      const Element& testCase = cases[row.id];
+      const bool failed = *row.type != '\0';
+      failures += failed ? 1 : 0;
+      EXPECT_EQ(testCase.children.size(), failed ? 1u : 0u) << "a failure in JUnit exactly when the console lists one";
+      EXPECT_EQ(reasons.count(row.id), failed ? 1u : 0u);
+      if (!failed || testCase.children.empty() || reasons.count(row.id) == 0) continue;
+      const Element& failure = testCase.children[0];
+      EXPECT_EQ(failure.attributes.at("type"), row.type);
+      EXPECT_EQ(failure.attributes.at("message"), reasons.at(row.id)) << "the reason the console lists";
+      EXPECT_FALSE(failure.text.empty());
+    }
+    EXPECT_EQ(suite.attributes["tests"], std::to_string(tests));
+    EXPECT_EQ(suite.attributes["failures"], std::to_string(failures));
+    EXPECT_THAT(console, Contains("Testes com falha: " + std::to_string(failures)));
+    EXPECT_EQ(outcome.exitStatus, 1);
+  }
 }
 
 TEST_F(RunTest, JUnitReportThatCannotBeWrittenFailsTheRunWithALine) {

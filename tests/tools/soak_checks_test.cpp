@@ -29,7 +29,12 @@ struct Record {
   int exitStatus = 0;
 };
 
-Record faithfulRecord(const RunPlan& plan) {
+/// Where a correct run finds a test's extra message: after the test's reply
+/// (the test then fails as answered twice, unless it failed already), or only
+/// before the next request (and, after the last test, never).
+enum class Found { kAfterTheReply, kBeforeTheNextRequest };
+
+Record faithfulRecord(const RunPlan& plan, Found found = Found::kAfterTheReply) {
   Record r;
   r.console = {
       "Usando porta WebSocket customizada: " + std::to_string(kPort), "URL do servidor: " + kUrl,
@@ -46,7 +51,7 @@ Record faithfulRecord(const RunPlan& plan) {
     if (i > 0 && previous.endsConnection) {
       r.detailed.push_back(kPrefix + "Reconnected to " + kUrl + " before message ID " + test.id);
     }
-    if (i > 0 && previous.sendsExtra) {
+    if (i > 0 && previous.sendsExtra && found == Found::kBeforeTheNextRequest) {
       r.detailed.push_back(kPrefix +
                            "Discarded unexpected message from the signer before message ID " +
                            test.id + ": map[unsolicited:true]");
@@ -55,10 +60,22 @@ Record faithfulRecord(const RunPlan& plan) {
     r.detailed.push_back(kPrefix + "Received response for message ID " + test.id +
                          ": map[list:[<a>");
     r.detailed.push_back("</a>]]");  // a response rendering that spans lines
-    r.synthetic.push_back(kPrefix + test.verdict);
-    r.console.push_back(kPrefix + test.verdict);
-    passed += test.passes ? 1 : 0;
-    if (!test.passes) failures.push_back("  " + test.id + ": Failure: the reason");
+    bool passes = test.passes;
+    std::string verdict = test.verdict;
+    if (test.sendsExtra && found == Found::kAfterTheReply) {
+      r.detailed.push_back(kPrefix +
+                           "Discarded unexpected message from the signer after the response for message ID " +
+                           test.id + ": {\"unsolicited\":true}");
+      discarded = true;
+      if (passes) {
+        verdict = test.answeredTwiceVerdict;
+        passes = false;
+      }
+    }
+    r.synthetic.push_back(kPrefix + verdict);
+    r.console.push_back(kPrefix + verdict);
+    passed += passes ? 1 : 0;
+    if (!passes) failures.push_back("  " + test.id + ": Failure: the reason");
     previous = std::move(test);
   }
   r.console.insert(r.console.end(),
@@ -75,7 +92,7 @@ Record faithfulRecord(const RunPlan& plan) {
     r.errors.push_back(
         kPrefix + "Warning: the signer sent messages that no request asked for; see detailed.log");
   }
-  r.exitStatus = passed < plan.tests ? 1 : 0;
+  r.exitStatus = passed < plan.tests || discarded ? 1 : 0;
   return r;
 }
 
@@ -101,6 +118,17 @@ std::size_t lineWith(const std::vector<std::string>& lines, const std::string& t
   }
   ADD_FAILURE() << "no line holds " << text;
   return 0;
+}
+
+/// The first test for which `pick` holds.
+SoakTest first(const RunPlan& plan, const std::function<bool(const SoakTest&)>& pick) {
+  Mix mix(plan.seed, plan.extras);
+  for (std::uint64_t i = 0; i < plan.tests; ++i) {
+    SoakTest test = mix.next();
+    if (pick(test)) return test;
+  }
+  ADD_FAILURE() << "the plan has no such test";
+  return SoakTest();
 }
 
 /// The id of the first test after one for which `pick` holds.
@@ -133,10 +161,14 @@ TEST(SoakMixTest, SameSeedSameTestsWhateverTheLength) {
 
 TEST(SoakChecksTest, FaithfulRecordPasses) {
   for (bool extras : {true, false}) {
-    const RunPlan plan{kSeed, extras, kTests};
-    Findings findings = check(plan, faithfulRecord(plan));
-    EXPECT_TRUE(findings.ok()) << (extras ? "with" : "without") << " extras:\n"
-                               << findings.report();
+    for (Found found : {Found::kAfterTheReply, Found::kBeforeTheNextRequest}) {
+      const RunPlan plan{kSeed, extras, kTests};
+      Findings findings = check(plan, faithfulRecord(plan, found));
+      EXPECT_TRUE(findings.ok()) << (extras ? "with" : "without") << " extras, found "
+                                 << (found == Found::kAfterTheReply ? "after the reply" : "before the next request")
+                                 << ":\n"
+                                 << findings.report();
+    }
   }
 }
 
@@ -144,10 +176,13 @@ TEST(SoakChecksTest, EachFaultIsCaughtByItsCheck) {
   const RunPlan plan{kSeed, true, kTests};
   const std::string afterClose = idAfter(plan, [](const SoakTest& t) { return t.endsConnection; });
   const std::string afterExtra = idAfter(plan, [](const SoakTest& t) { return t.sendsExtra; });
+  const std::string withExtra = first(plan, [](const SoakTest& t) { return t.sendsExtra; }).id;
+  const SoakTest passingWithExtra = first(plan, [](const SoakTest& t) { return t.sendsExtra && t.passes; });
   struct Case {
     const char* fault;
     const char* check;
     std::function<void(Record&)> change;
+    Found found = Found::kAfterTheReply;
   };
   const std::vector<Case> cases = {
       {"a verdict line missing", kOneVerdictEach,
@@ -215,9 +250,39 @@ TEST(SoakChecksTest, EachFaultIsCaughtByItsCheck) {
          r.detailed.erase(r.detailed.begin() +
                           lineWith(r.detailed,
                                    "Discarded unexpected message from the signer "
+                                   "after the response for message ID " +
+                                       withExtra + ":"));
+       }},
+      {"an extra message found neither after its reply nor before the next request", kDiscards,
+       [&](Record& r) {
+         r.detailed.erase(r.detailed.begin() +
+                          lineWith(r.detailed,
+                                   "Discarded unexpected message from the signer "
                                    "before message ID " +
                                        afterExtra + ":"));
+       },
+       Found::kBeforeTheNextRequest},
+      {"an extra message discarded twice", kDiscards,
+       [&](Record& r) {
+         r.detailed.push_back(kPrefix + "Discarded unexpected message from the signer before message ID " +
+                              afterExtra + ": x");
        }},
+      {"a message discarded after a reply that had none after it", kDiscards,
+       [](Record& r) {
+         r.detailed.push_back(kPrefix +
+                              "Discarded unexpected message from the signer after the response for message ID "
+                              "soak-0: x");
+       }},
+      {"a pass although a second answer came after the reply", kVerdicts,
+       [&](Record& r) {
+         r.synthetic[lineWith(r.synthetic, "ID: " + passingWithExtra.id + ",")] = kPrefix + passingWithExtra.verdict;
+       }},
+      {"a test failed as answered twice with nothing after its reply", kVerdicts,
+       [&](Record& r) {
+         r.synthetic[lineWith(r.synthetic, "ID: " + passingWithExtra.id + ",")] =
+             kPrefix + passingWithExtra.answeredTwiceVerdict;
+       },
+       Found::kBeforeTheNextRequest},
       {"a message discarded where none was sent", kDiscards,
        [](Record& r) {
          r.detailed.push_back(
@@ -230,7 +295,7 @@ TEST(SoakChecksTest, EachFaultIsCaughtByItsCheck) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
-    Record record = faithfulRecord(plan);
+    Record record = faithfulRecord(plan, c.found);
     c.change(record);
     Findings findings = check(plan, record);
     EXPECT_TRUE(findings.failed(c.check)) << "not caught; findings:\n" << findings.report();

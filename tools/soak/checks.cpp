@@ -1,5 +1,6 @@
 #include "checks.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 #include <vector>
@@ -14,8 +15,10 @@ constexpr std::size_t kShownLength = 240;
 constexpr std::string_view kWarning =
     "Warning: the signer sent messages that no request asked for; see detailed.log";
 constexpr std::string_view kSending = "Sending request for message ID ";
-constexpr std::string_view kDiscarded =
+constexpr std::string_view kDiscardedBefore =
     "Discarded unexpected message from the signer before message ID ";
+constexpr std::string_view kDiscardedAfter =
+    "Discarded unexpected message from the signer after the response for message ID ";
 constexpr std::string_view kReconnectFailed = "Error reconnecting for message ID ";
 
 bool startsWith(std::string_view text, std::string_view prefix) {
@@ -51,6 +54,8 @@ struct VerdictCounts {
   std::uint64_t lines = 0;
   std::uint64_t passed = 0;
   std::vector<std::string> failedIds;  ///< In catalogue order, for the list after the summary.
+  /// Per test: failed as answered twice (its extra message found after its reply).
+  std::vector<bool> answeredTwice;
 };
 
 void expectLine(std::istream& in, const std::string& expected, const char* check,
@@ -77,6 +82,7 @@ VerdictCounts checkVerdictLines(const RunPlan& plan, RunRecord& record, Findings
   expectLine(record.console, kSeparator, kConsole, "console header", findings);
 
   VerdictCounts counts;
+  counts.answeredTwice.resize(plan.tests);
   Mix mix(plan.seed, plan.extras);
   bool afterExtra = false;
   std::string line;
@@ -97,6 +103,8 @@ VerdictCounts checkVerdictLines(const RunPlan& plan, RunRecord& record, Findings
     } else if (!startsWith(text, "ID: " + test.id + ", ")) {
       findings.fail(kOneVerdictEach,
                     where + " should be " + test.id + "'s: \"" + shown(text) + "\"");
+    } else if (!test.answeredTwiceVerdict.empty() && text == test.answeredTwiceVerdict) {
+      counts.answeredTwice[i] = true;
     } else if (text != test.verdict) {
       findings.fail(kVerdicts,
                     test.id + " (" + behaviourName(test.behaviour) +
@@ -139,7 +147,7 @@ bool readTotal(std::istream& in, std::string_view label, std::uint64_t& value, F
   return true;
 }
 
-void checkSummary(const RunPlan& plan, const VerdictCounts& counts, RunRecord& record,
+void checkSummary(const RunPlan& plan, const VerdictCounts& counts, bool discarded, RunRecord& record,
                   Findings& findings) {
   expectLine(record.console, kSeparator, kSummary, "console after the verdicts", findings);
   std::uint64_t total = 0, passed = 0, failed = 0;
@@ -184,7 +192,7 @@ void checkSummary(const RunPlan& plan, const VerdictCounts& counts, RunRecord& r
     findings.fail(kSummary, "console goes on after the summary: \"" + shown(line) + "\"");
   }
 
-  const int expectedStatus = counts.passed < counts.lines || counts.lines < plan.tests ? 1 : 0;
+  const int expectedStatus = counts.passed < counts.lines || counts.lines < plan.tests || discarded ? 1 : 0;
   if (record.exitStatus != expectedStatus) {
     findings.fail(kExitStatus, "testar exited with " + std::to_string(record.exitStatus) +
                                    ", expected " + std::to_string(expectedStatus));
@@ -213,9 +221,11 @@ std::string leadingId(std::string_view text) {
   return std::string(text.substr(0, text.find_first_of(" :")));
 }
 
-void checkDetailedLog(const RunPlan& plan, RunRecord& record, Findings& findings) {
+/// Checks the detailed log; returns whether it discards any message.
+bool checkDetailedLog(const RunPlan& plan, const VerdictCounts& counts, RunRecord& record, Findings& findings) {
   const std::string reconnected = "Reconnected to " + record.url() + " before message ID ";
-  PerTest requests(plan.tests), reconnects(plan.tests), discards(plan.tests);
+  PerTest requests(plan.tests), reconnects(plan.tests), before(plan.tests), after(plan.tests);
+  bool discarded = false;
   std::uint64_t nextRequest = 0;
   std::string line;
   while (std::getline(record.detailed, line)) {
@@ -236,13 +246,21 @@ void checkDetailedLog(const RunPlan& plan, RunRecord& record, Findings& findings
       }
     } else if (startsWith(text, kReconnectFailed)) {
       findings.fail(kReconnects, "\"" + shown(text) + "\"");
-    } else if (startsWith(text, kDiscarded)) {
-      if (!discards.add(leadingId(text.substr(kDiscarded.size())))) {
+    } else if (startsWith(text, kDiscardedBefore)) {
+      discarded = true;
+      if (!before.add(leadingId(text.substr(kDiscardedBefore.size())))) {
         findings.fail(kDiscards, "a discard before an unknown test: \"" + shown(text) + "\"");
+      }
+    } else if (startsWith(text, kDiscardedAfter)) {
+      discarded = true;
+      if (!after.add(leadingId(text.substr(kDiscardedAfter.size())))) {
+        findings.fail(kDiscards, "a discard after an unknown test: \"" + shown(text) + "\"");
       }
     }
   }
 
+  // A test's extra message is discarded once: after its reply, or else
+  // before the next request (or, after the last test, not at all).
   Mix mix(plan.seed, plan.extras);
   SoakTest previous;
   for (std::uint64_t i = 0; i < plan.tests; ++i) {
@@ -258,27 +276,31 @@ void checkDetailedLog(const RunPlan& plan, RunRecord& record, Findings& findings
                         ") has " + std::to_string(reconnects[i]) + " reconnect lines, expected " +
                         std::to_string(expectedReconnects));
     }
-    const unsigned expectedDiscards = i > 0 && previous.sendsExtra ? 1 : 0;
-    if (discards[i] != expectedDiscards) {
-      findings.fail(kDiscards, test.id + " has " + std::to_string(discards[i]) +
+    if (!test.sendsExtra && after[i] != 0) {
+      findings.fail(kDiscards, test.id + " sent no extra message, yet " + std::to_string(after[i]) +
+                                   " were discarded after its reply");
+    }
+    if (test.sendsExtra && after[i] > 1) {
+      findings.fail(kDiscards, test.id + " sent one extra message, yet " + std::to_string(after[i]) +
+                                   " were discarded after its reply");
+    }
+    if (test.sendsExtra && test.passes && counts.answeredTwice[i] != (after[i] == 1)) {
+      findings.fail(kVerdicts, test.id + (after[i] == 1 ? " passed although its extra message came after its reply"
+                                                        : " failed as answered twice, yet nothing was discarded "
+                                                          "after its reply"));
+    }
+    const unsigned expectedBefore = i > 0 && previous.sendsExtra ? 1 - std::min(after[i - 1], 1u) : 0;
+    if (before[i] != expectedBefore) {
+      findings.fail(kDiscards, test.id + " has " + std::to_string(before[i]) +
                                    " lines discarding a message before it, expected " +
-                                   std::to_string(expectedDiscards));
+                                   std::to_string(expectedBefore));
     }
     previous = std::move(test);
   }
+  return discarded;
 }
 
-/// Whether a message was sent after a reply and another request followed it.
-bool anyDiscardExpected(const RunPlan& plan) {
-  Mix mix(plan.seed, plan.extras);
-  for (std::uint64_t i = 0; i + 1 < plan.tests; ++i) {
-    if (mix.next().sendsExtra) return true;
-  }
-  return false;
-}
-
-void checkErrorOutput(const RunPlan& plan, RunRecord& record, Findings& findings) {
-  const bool warningExpected = anyDiscardExpected(plan);
+void checkErrorOutput(bool discarded, RunRecord& record, Findings& findings) {
   std::uint64_t warnings = 0;
   std::string line;
   while (std::getline(record.errors, line)) {
@@ -289,10 +311,10 @@ void checkErrorOutput(const RunPlan& plan, RunRecord& record, Findings& findings
       findings.fail(kErrorOutput, "unexpected line: \"" + shown(line) + "\"");
     }
   }
-  if (warnings != (warningExpected ? 1 : 0)) {
+  if (warnings != (discarded ? 1 : 0)) {
     findings.fail(kErrorOutput, "the warning about unrequested messages appears " +
                                     std::to_string(warnings) + " times, expected " +
-                                    (warningExpected ? "once" : "never"));
+                                    (discarded ? "once" : "never"));
   }
 }
 
@@ -300,9 +322,9 @@ void checkErrorOutput(const RunPlan& plan, RunRecord& record, Findings& findings
 
 void checkRun(const RunPlan& plan, RunRecord& record, Findings& findings) {
   VerdictCounts counts = checkVerdictLines(plan, record, findings);
-  checkSummary(plan, counts, record, findings);
-  checkDetailedLog(plan, record, findings);
-  checkErrorOutput(plan, record, findings);
+  const bool discarded = checkDetailedLog(plan, counts, record, findings);
+  checkSummary(plan, counts, discarded, record, findings);
+  checkErrorOutput(discarded, record, findings);
 }
 
 }  // namespace soak

@@ -44,13 +44,16 @@ struct RunRecord {
 
 /// Checks the run against its plan:
 /// - synthetic.log has exactly one line per test, in catalogue order, and each
-///   is the verdict the test's behaviour must get;
+///   is the verdict the test's behaviour must get (a test that would pass
+///   fails as answered twice exactly when its extra message is discarded
+///   after its reply);
 /// - the console shows the same lines between its header and a summary whose
 ///   totals add up and match the lines; the exit status is 1 exactly when a
-///   test failed;
+///   test failed or a message was discarded;
 /// - detailed.log sends each request once, in order, reconnects before
 ///   exactly the tests that follow one that ended the connection, and
-///   discards a message before exactly the tests that follow an extra message;
+///   discards each extra message once: after its test's reply, or else before
+///   the next request (after the last test, it may never be seen);
 /// - the error output is empty, except for one warning line when messages were discarded.
 void checkRun(const RunPlan& plan, RunRecord& record, Findings& findings);
 

@@ -206,6 +206,10 @@ SoakTest Mix::next() {
   test.verdict = draft.error.empty() ? expectedLine(test.id, draft.status, draft.command)
                                      : failureWithError(test.id, draft.command, draft.error);
   test.passes = draft.error.empty() && draft.status.rfind("Success", 0) == 0;
+  if (test.sendsExtra && test.passes) {
+    test.answeredTwiceVerdict =
+        failureWithError(test.id, draft.command, "the signer answered with 2 messages, not one");
+  }
   return test;
 }
 

@@ -44,6 +44,9 @@ struct SoakTest {
   std::string id;       ///< "soak-<number>", numbered from 0.
   std::string entry;    ///< The catalogue entry, compact JSON.
   std::string verdict;  ///< The synthetic-log line expected, without the date-time prefix.
+  /// With an extra message, for a test that would pass: its line when the
+  /// harness finds the extra message after the reply ("" otherwise).
+  std::string answeredTwiceVerdict;
   bool passes = false;  ///< Whether the summary counts it as passed.
   Behaviour behaviour = Behaviour::kSign;
   bool endsConnection = false;  ///< The signer ends the connection: the next test reconnects.

@@ -82,5 +82,24 @@ TEST_F(AddressSelectionTest, TheRestOfTheSettingsComeFromTheOptions) {
   }
 }
 
+TEST_F(AddressSelectionTest, EverythingTheRunReadsOfTheOptionsIsInTheSettings) {
+  select(parseOptions("testar", {"-t", "cat.json", "-run", "^A", "-bg", "-ws", "4321", "-suffix", "S",
+                                 "-test-config", "cfg.json", "-junit", "r.xml"})
+             .options);
+  EXPECT_EQ(settings_.catalogueFile, "cat.json");
+  EXPECT_EQ(settings_.runFilter, "^A");
+  EXPECT_TRUE(settings_.startSigner);
+  EXPECT_EQ(settings_.signerPort, "4321");
+  EXPECT_EQ(settings_.logSuffix, "S");
+  EXPECT_EQ(settings_.testConfigFile, "cfg.json");
+  EXPECT_EQ(settings_.junitFile, "r.xml");
+
+  select(parseOptions("testar", {}).options);
+  EXPECT_EQ(settings_.catalogueFile, "arquivos-de-teste/nao-interativas.json");
+  EXPECT_FALSE(settings_.startSigner);
+  EXPECT_EQ(settings_.runFilter, "");
+  EXPECT_EQ(settings_.junitFile, "");
+}
+
 }  // namespace
 }  // namespace config

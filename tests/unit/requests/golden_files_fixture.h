@@ -15,6 +15,7 @@
 #include "logging/line_logger.h"
 #include "report/run_report.h"
 #include "requests/golden_files.h"
+#include "requests/judge.h"
 #include "support/memory_sink.h"
 #include "support/native_path.h"
 #include "support/temp_dir.h"
@@ -50,8 +51,8 @@ inline const char* const kExampleGolden =
     "}\n";
 
 /// The golden directory is a fresh "golden" directory; the synthetic log,
-/// written from each verdict as the run's reporting does, and the detailed
-/// log in memory.
+/// written from the verdict that each golden step's outcome gives as the
+/// run's reporting does, and the detailed log in memory.
 class GoldenFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -64,15 +65,21 @@ class GoldenFilesTest : public ::testing::Test {
     return testsupport::nativePath((goldenDir() / name).string());
   }
   bool update(const json::MaybeObject& response, const std::string& id = "T1") {
-    return record(updateGoldenFile(response, id, "sign", settings_));
+    return record(updateGoldenFile(response, id, settings_), id, "sign");
   }
   bool compare(const json::MaybeObject& response, const std::string& id = "T1",
                const std::string& command = "sign") {
-    return record(testGoldenFile(response, id, command, settings_, detailedLogger_));
+    return record(testGoldenFile(response, id, settings_, detailedLogger_), id, command);
   }
-  bool record(Verdict verdict) {
-    syntheticLogger_.log(report::syntheticLine(verdict));
-    last_ = std::move(verdict);
+  /// Judges an answer to `id` (of `command`) on the golden step's outcome.
+  bool record(const requests::GoldenOutcome& golden, const std::string& id, const std::string& command) {
+    requests::TestInput test;
+    test.messageID = id;
+    requests::ExchangeOutcome answered;
+    answered.ending = requests::ExchangeOutcome::Ending::kAnswered;
+    answered.command = command;
+    last_ = requests::judge(test, answered, 0, golden);
+    syntheticLogger_.log(report::syntheticLine(last_));
     return last_.passed();
   }
   std::vector<std::string> lines() const { return synthetic_.lines(); }

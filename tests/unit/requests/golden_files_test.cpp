@@ -171,7 +171,7 @@ TEST_F(GoldenFilesTest, MismatchKeepsTheResponseBesideTheGoldenFileAndLogsADiff)
   const std::string received = goldenPath("T1.golden.received");
   EXPECT_EQ(testsupport::readTextFile(received), "{\n  \"a\": 1,\n  \"b\": \"new\",\n  \"c\": true\n}\n");
   EXPECT_EQ(last_.kind, Verdict::Kind::kGoldenDiffers);
-  EXPECT_EQ(last_.reason, "Golden file differs: " + received);
+  EXPECT_EQ(report::verdictText(last_).reason, "Golden file differs: " + received);
   // One entry: the heading line, then the diff on the lines after it.
   EXPECT_EQ(detailed_.writes, 1);
   const std::vector<std::string> entry = detailed_.lines();

@@ -65,6 +65,14 @@ class ScriptedChannel : public connection::MessageChannel {
     waiting.pop_front();
     return true;
   }
+  common::Result<bool> takeSurplusMessage(std::string& out, connection::Clock::time_point) override {
+    ++surplusTakes;
+    if (surplus.empty()) return false;
+    out += surplus.front();
+    received += surplus.front().size();
+    surplus.pop_front();
+    return true;
+  }
   std::uint64_t bytesReceived() const override { return received; }
 
   struct Incoming {
@@ -81,6 +89,8 @@ class ScriptedChannel : public connection::MessageChannel {
   bool lost_ = false;
   std::deque<Incoming> incoming;
   std::deque<std::string> waiting;  // arrived unasked, before the next request
+  std::deque<std::string> surplus;  // sent for the request after its answer
+  int surplusTakes = 0;
   std::uint64_t received = 0;
   std::vector<std::string> sent;
   int reads = 0;
@@ -306,24 +316,27 @@ TEST_F(ProcessAndSendTest, ValueSplitOverMessagesIsOneResponseAndTheNextMessageW
   EXPECT_EQ(detailedLines().at(3), "Received response for message ID T2: map[second:true]");
 }
 
-TEST_F(ProcessAndSendTest, DataAfterTheResponseInItsMessageIsLoggedAndDroppedUnlessBlank) {
-  channel_.queue("{\"a\":1} {\"b\":2}\xff");
+TEST_F(ProcessAndSendTest, DataAfterTheResponseInItsMessageFailsTheTestUnlessBlank) {
+  // Two values in one message: neither is taken for the answer, and nothing is saved.
+  channel_.queue("{\"signature\":\"QUJD\"} {\"b\":2}\xff");
   channel_.queue("{\"c\":3} \r\n\t");
   channel_.queue(R"({"d":4})");
-  EXPECT_TRUE(send(kSignPdf, "T1"));
+  EXPECT_FALSE(send(kSignPdf, "T1"));
   EXPECT_TRUE(send(kSignPdf, "T2"));
   EXPECT_TRUE(send(kSignPdf, "T3"));
   EXPECT_THAT(detailedLines(),
               ElementsAre("Sending request for message ID T1: map[command:sign type:pdf]",
-                          "Discarded unexpected data after the response for message ID T1:  {\"b\":2}\xEF\xBF\xBD",
-                          "Received response for message ID T1: map[a:1]",
+                          "Error receiving response for message ID T1: data follows the JSON value in its message:  "
+                          "{\"b\":2}\xEF\xBF\xBD",
                           "Sending request for message ID T2: map[command:sign type:pdf]",
                           "Received response for message ID T2: map[c:3]",
                           "Sending request for message ID T3: map[command:sign type:pdf]",
                           "Received response for message ID T3: map[d:4]"));
-  EXPECT_THAT(syntheticLines(), ElementsAre("ID: T1, Status: Success, Command: sign",
+  EXPECT_THAT(syntheticLines(), ElementsAre("ID: T1, Status: Failure, Command: sign",
                                             "ID: T2, Status: Success, Command: sign",
                                             "ID: T3, Status: Success, Command: sign"));
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "T1.pdf"));
+  EXPECT_EQ(channel_.surplusTakes, 3) << "the connection stays, so the signer's further messages are looked for";
 }
 
 TEST_F(ProcessAndSendTest, MessagesNobodyAskedForAreDiscardedBeforeTheRequestGoesOut) {
@@ -339,6 +352,90 @@ TEST_F(ProcessAndSendTest, MessagesNobodyAskedForAreDiscardedBeforeTheRequestGoe
                           "Received response for message ID T2: map[mine:true]"));
   EXPECT_THAT(syntheticLines(), ElementsAre("ID: T2, Status: Success, Command: sign"));
   EXPECT_TRUE(channel_.waiting.empty());
+}
+
+TEST_F(ProcessAndSendTest, BlankMessagesAreDroppedSilentlyWhereverTheyCome) {
+  channel_.waiting = {"\n", " \t\r\n", ""};
+  channel_.queue("{}");
+  channel_.surplus = {"\r\n", " "};
+  EXPECT_TRUE(send(kSignPdf, "T1"));
+  EXPECT_EQ(verdict_.unaskedMessages, 0);
+  EXPECT_EQ(verdict_.surplusMessages, 0);
+  EXPECT_THAT(detailedLines(), ElementsAre("Sending request for message ID T1: map[command:sign type:pdf]",
+                                           "Received response for message ID T1: map[]"));
+  EXPECT_TRUE(channel_.waiting.empty());
+  EXPECT_TRUE(channel_.surplus.empty());
+}
+
+struct SurplusCase {
+  const char* name;
+  const char* answer;
+  bool expectedToFail;
+  std::vector<std::string> surplus;  // what the signer sent for the request after its answer
+  int counted;
+  const char* syntheticLine;
+};
+
+class SurplusTest : public ProcessAndSendTest, public testing::WithParamInterface<SurplusCase> {};
+
+TEST_P(SurplusTest, EveryFurtherMessageIsLoggedAfterTheAnswerAndCounted) {
+  const SurplusCase& c = GetParam();
+  channel_.queue(c.answer);
+  channel_.surplus.assign(c.surplus.begin(), c.surplus.end());
+  send(R"({"command":"sign","type":"text"})", "T1", c.expectedToFail, "");
+  EXPECT_EQ(verdict_.surplusMessages, c.counted);
+  EXPECT_THAT(syntheticLines(), ElementsAre(c.syntheticLine));
+  // The answer is judged and saved first; the further messages are the last lines.
+  const std::vector<std::string> lines = detailedLines();
+  ASSERT_GE(lines.size(), static_cast<std::size_t>(1 + c.counted));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const bool discarded = lines[i].rfind("Discarded unexpected message from the signer after the response for "
+                                          "message ID T1: ", 0) == 0;
+    EXPECT_EQ(discarded, i >= lines.size() - c.counted) << lines[i];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SurplusTest,
+    testing::Values(
+        SurplusCase{"PassingTestAnsweredTwiceFails", R"({"signature":"first"})", false, {R"({"signature":"second"})"}, 1,
+                    "ID: T1, Status: Failure, Command: sign, Error: the signer answered with 2 messages, not one"},
+        SurplusCase{"BlanksAreNotCounted", "{}", false, {"\n", R"({"b":1})", " ", "not json \xc3"}, 2,
+                    "ID: T1, Status: Failure, Command: sign, Error: the signer answered with 3 messages, not one"},
+        SurplusCase{"ExpectedFailureAnsweredTwiceFails", R"({"error":"PIN"})", true, {"{}"}, 1,
+                    "ID: T1, Status: Failure, Command: sign, Error: the signer answered with 2 messages, not one"},
+        SurplusCase{"FailedTestKeepsItsLine", R"({"error":"PIN incorreto"})", false, {"{}"}, 1,
+                    "ID: T1, Status: Failure, Command: sign, Error: PIN incorreto"},
+        SurplusCase{"CancelledKeepsItsLine", R"({"actionCanceled":true})", false, {"{}"}, 1,
+                    "ID: T1, Status: Cancelled, Command: sign"},
+        SurplusCase{"NothingMore", "{}", false, {}, 0, "ID: T1, Status: Success, Command: sign"}),
+    [](const testing::TestParamInfo<SurplusCase>& info) { return info.param.name; });
+
+TEST_F(ProcessAndSendTest, FilesFollowTheFirstAnswerWhenTheSignerAnswersTwice) {
+  channel_.queue(R"({"signature":"first"})");
+  channel_.surplus = {R"({"signature":"second"})"};
+  EXPECT_FALSE(send(R"({"command":"sign","type":"text"})", "T1"));
+  EXPECT_EQ(testsupport::readTextFile(dir_.path() / "T1.txt"), "first");
+  EXPECT_THAT(detailedLines().back(),
+              R"(Discarded unexpected message from the signer after the response for message ID T1: {"signature":"second"})");
+}
+
+TEST_F(ProcessAndSendTest, AReadThatFailedButKeptTheConnectionIsFollowedByItsRest) {
+  // An answer that is no JSON, then the rest of it: the rest is this request's, not the next one's.
+  channel_.queue("oops");
+  channel_.surplus = {R"({"rest":true})"};
+  EXPECT_FALSE(send(kSignPdf, "T1"));
+  EXPECT_EQ(verdict_.kind, requests::Verdict::Kind::kFailure);
+  EXPECT_EQ(verdict_.surplusMessages, 1);
+  EXPECT_THAT(syntheticLines(), ElementsAre("ID: T1, Status: Failure, Command: sign"));
+  EXPECT_THAT(detailedLines().back(),
+              R"(Discarded unexpected message from the signer after the response for message ID T1: {"rest":true})");
+}
+
+TEST_F(ProcessAndSendTest, ALostConnectionIsNotAskedForMore) {
+  channel_.queueFailure(Error{"closed by peer", ErrorKind::kConnection});
+  EXPECT_FALSE(send(kSignPdf, "T1"));
+  EXPECT_EQ(channel_.surplusTakes, 0);
 }
 
 TEST_F(ProcessAndSendTest, UnreadableRequestLeavesWaitingMessagesForTheNextTest) {
@@ -363,8 +460,9 @@ TEST_P(FailureReasonTest, NamesTheKindAndTheCauseInAFewWords) {
   GetParam().arrange(channel_);
   EXPECT_FALSE(send(GetParam().content, "T1", GetParam().expectedToFail, "refused"));
   EXPECT_EQ(verdict_.kind, GetParam().kind);
-  EXPECT_EQ(verdict_.reason, GetParam().reason);
-  EXPECT_FALSE(verdict_.detail.empty());
+  const report::VerdictText text = report::verdictText(verdict_);
+  EXPECT_EQ(text.reason, GetParam().reason);
+  EXPECT_FALSE(text.story.empty());
 }
 
 using Kind = requests::Verdict::Kind;
@@ -386,7 +484,7 @@ INSTANTIATE_TEST_SUITE_P(
                    false, Kind::kCancelled, "Cancelled"},
         ReasonCase{"NotJson", [](ScriptedChannel& c) { c.queue("oops"); }, kSignPdf, false, Kind::kFailure,
                    "Failure: JSON syntax error at offset 0: unexpected 'o' where a value should start"},
-        ReasonCase{"RequestInvalid", [](ScriptedChannel&) {}, "[1]", false, Kind::kFailure,
+        ReasonCase{"RequestInvalid", [](ScriptedChannel&) {}, "[1]", false, Kind::kRequestUnreadable,
                    "Request is not valid JSON: the request is an array, not a JSON object"},
         ReasonCase{"SendFailed",
                    [](ScriptedChannel& c) { c.sendResult = Error{"write wss://127.0.0.1:65156/signer/: the connection is closed", ErrorKind::kConnection}; },

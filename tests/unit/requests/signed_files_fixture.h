@@ -28,7 +28,7 @@ class SignedFilesTest : public ::testing::Test {
   void save(const json::MaybeObject& response, const std::string& command,
             const std::string& reqType, const std::string& fileName = "",
             const std::string& messageID = "T1") {
-    saveSignedFiles(response, command, reqType, messageID, fileName, dir(), "unused", detailedLogger_);
+    saveSignedFiles(response, command, reqType, messageID, fileName, dir(), detailedLogger_);
   }
   std::string dir() const { return temp_.path().string(); }
   std::string path(const std::string& name) const { return testsupport::nativePath(dir() + "/" + name); }

@@ -129,19 +129,9 @@ TEST_F(SignedFilesTest, ReplacesAnEarlierFileWhole) {
   EXPECT_EQ(testsupport::readTextFile(path("T1.pdf")), "foo");
 }
 
-TEST_F(SignedFilesTest, EmptyOutputDirMeansSignedFilesDir) {
-  const std::string signedFilesDir = dir() + "/signed";
-  fs::create_directory(signedFilesDir);
-  saveSignedFiles(withSignature("Zm9v"), "sign", "pdf", "T1", "", "", signedFilesDir, detailedLogger_);
-
-  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"signed", "<dir>"},
-                                                         {"signed/T1.pdf", "foo"}}));
-  EXPECT_THAT(lines(), ElementsAre(kSaved + path("signed/T1.pdf") + " (3 bytes)"));
-}
-
 TEST_F(SignedFilesTest, PathIsJoinedAndCleaned) {
   fs::create_directory(path("sub"));
-  saveSignedFiles(withSignature("Zm9v"), "sign", "pdf", "sub/./T1", "", dir() + "//", "unused", detailedLogger_);
+  saveSignedFiles(withSignature("Zm9v"), "sign", "pdf", "sub/./T1", "", dir() + "//", detailedLogger_);
   EXPECT_EQ(files(), (std::map<std::string, std::string>{{"sub", "<dir>"}, {"sub/T1.pdf", "foo"}}));
   EXPECT_THAT(lines(), ElementsAre(kSaved + path("sub/T1.pdf") + " (3 bytes)"));
 }

@@ -1,0 +1,68 @@
+#include "requests/judge.h"
+
+namespace requests {
+namespace {
+
+using Kind = Verdict::Kind;
+
+/// An answer judged by its golden-file step.
+Kind goldenKind(GoldenOutcome::Result result) {
+  switch (result) {
+    case GoldenOutcome::Result::kUpdated: return Kind::kGoldenUpdated;
+    case GoldenOutcome::Result::kNotWritten: return Kind::kGoldenNotWritten;
+    case GoldenOutcome::Result::kMatches: return Kind::kSuccess;
+    case GoldenOutcome::Result::kNotFound: return Kind::kGoldenNotFound;
+    case GoldenOutcome::Result::kDiffers: return Kind::kGoldenDiffers;
+  }
+  return Kind::kGoldenNotFound;
+}
+
+/// An answer judged by its `error` key against what the test expects.
+Kind defaultKind(bool expectedToFail, bool hasError) {
+  if (expectedToFail) return hasError ? Kind::kExpectedFailure : Kind::kShouldHaveFailed;
+  return hasError ? Kind::kFailure : Kind::kSuccess;
+}
+
+}  // namespace
+
+Verdict judge(const TestInput& test, const ExchangeOutcome& exchange, int surplusMessages,
+              const std::optional<GoldenOutcome>& golden) {
+  Verdict verdict;
+  verdict.id = test.messageID;
+  verdict.command = exchange.command;
+  verdict.description = test.description;
+  verdict.unaskedMessages = exchange.unaskedMessages;
+  verdict.surplusMessages = surplusMessages;
+  switch (exchange.ending) {
+    case ExchangeOutcome::Ending::kRequestUnreadable:
+      verdict.kind = Kind::kRequestUnreadable;
+      break;
+    case ExchangeOutcome::Ending::kFailed:
+      verdict.kind = Kind::kFailure;
+      break;
+    case ExchangeOutcome::Ending::kTimedOut:
+      verdict.kind = Kind::kTimeout;
+      verdict.timeLimit = exchange.timeLimit;
+      break;
+    case ExchangeOutcome::Ending::kCancelled:
+      verdict.kind = Kind::kCancelled;
+      break;
+    case ExchangeOutcome::Ending::kAnswered:
+      if (golden) {
+        verdict.kind = goldenKind(golden->result);
+        verdict.goldenPath = golden->path;
+        if (golden->result == GoldenOutcome::Result::kNotWritten) verdict.cause = golden->problem;
+        verdict.detail = golden->problem;
+      } else {
+        verdict.kind = defaultKind(test.expectedToFail, exchange.error.has_value());
+        if (verdict.kind == Kind::kFailure) verdict.error = exchange.error;
+      }
+      if (verdict.passed() && surplusMessages > 0) verdict.kind = Kind::kMoreThanOneAnswer;
+      return verdict;
+  }
+  verdict.cause = exchange.cause;
+  verdict.detail = exchange.detail;
+  return verdict;
+}
+
+}  // namespace requests

@@ -1,0 +1,44 @@
+// What the steps of one test found, as plain values, before anything is
+// judged: how the exchange ended and what the golden-file step did.
+// requests::judge (judge.h) decides the verdict from them.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace requests {
+
+/// How the exchange of one test ended.
+struct ExchangeOutcome {
+  enum class Ending {
+    kAnswered,           ///< One JSON response was read (and not cancelled).
+    kCancelled,          ///< The response's actionCanceled is true.
+    kTimedOut,           ///< The read deadline passed.
+    kFailed,             ///< The connection failed, or what came is no response (`cause`).
+    kRequestUnreadable,  ///< The request is not valid JSON (`cause`); nothing was sent.
+  };
+  Ending ending = Ending::kFailed;
+  std::string command;               ///< The request's command ("" when it has none).
+  std::optional<std::string> error;  ///< kAnswered: the rendering of the response's `error`, when it has the key.
+  std::string cause;                 ///< kFailed, kRequestUnreadable: what went wrong, in a few words.
+  std::string detail;                ///< Not answered: the detailed log's account.
+  std::chrono::seconds timeLimit{};  ///< kTimedOut: the limit that passed.
+  int unaskedMessages = 0;           ///< Messages discarded before the request went out.
+};
+
+/// What the golden-file step did with an answer.
+struct GoldenOutcome {
+  enum class Result {
+    kUpdated,     ///< Update mode recorded the answer.
+    kNotWritten,  ///< Update mode could not (`problem`: the error output's line).
+    kMatches,     ///< Golden test mode: the answer is the golden file, byte for byte.
+    kNotFound,    ///< Golden test mode: no golden file could be read (`problem`: why).
+    kDiffers,     ///< Golden test mode: it differs (`problem`: the detailed log's entry).
+  };
+  Result result = Result::kNotFound;
+  std::string path;     ///< The golden file's path.
+  std::string problem;  ///< kNotWritten, kNotFound, kDiffers: as above.
+};
+
+}  // namespace requests

@@ -1,0 +1,130 @@
+// Deciding a verdict from plain values: every way an exchange ends, every
+// golden-step outcome, the expectation, and the messages the signer sent for
+// a request after its answer.
+#include "requests/judge.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace requests {
+namespace {
+
+using Kind = Verdict::Kind;
+using Ending = ExchangeOutcome::Ending;
+using Golden = GoldenOutcome::Result;
+
+struct JudgeCase {
+  const char* name;
+  Ending ending;
+  std::optional<std::string> error;  // the answer's error rendering
+  bool expectedToFail;
+  std::optional<Golden> golden;
+  int surplus;
+  Kind kind;
+};
+
+class JudgeTest : public testing::TestWithParam<JudgeCase> {};
+
+TEST_P(JudgeTest, DecidesTheKind) {
+  const JudgeCase& c = GetParam();
+  TestInput test;
+  test.messageID = "T1";
+  test.expectedToFail = c.expectedToFail;
+  test.description = "pin";
+  ExchangeOutcome exchange;
+  exchange.ending = c.ending;
+  exchange.command = "sign";
+  exchange.error = c.error;
+  exchange.unaskedMessages = 3;
+  std::optional<GoldenOutcome> golden;
+  if (c.golden) golden = GoldenOutcome{*c.golden, "g/T1.golden", "problem"};
+
+  const Verdict verdict = judge(test, exchange, c.surplus, golden);
+  EXPECT_EQ(verdict.kind, c.kind);
+  EXPECT_EQ(verdict.id, "T1");
+  EXPECT_EQ(verdict.command, "sign");
+  EXPECT_EQ(verdict.surplusMessages, c.surplus);
+  EXPECT_EQ(verdict.unaskedMessages, 3);
+  EXPECT_EQ(verdict.error.has_value(), c.kind == Kind::kFailure && c.error.has_value())
+      << "only a failure on an error key carries the signer's error";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Verdicts, JudgeTest,
+    testing::Values(
+        // The default verdict: the error key against the expectation.
+        JudgeCase{"Success", Ending::kAnswered, std::nullopt, false, std::nullopt, 0, Kind::kSuccess},
+        JudgeCase{"ErrorKey", Ending::kAnswered, "PIN", false, std::nullopt, 0, Kind::kFailure},
+        JudgeCase{"ExpectedFailure", Ending::kAnswered, "PIN", true, std::nullopt, 0, Kind::kExpectedFailure},
+        JudgeCase{"ShouldHaveFailed", Ending::kAnswered, std::nullopt, true, std::nullopt, 0,
+                  Kind::kShouldHaveFailed},
+        // Golden modes: the golden step decides; the error key and the expectation do not count.
+        JudgeCase{"Updated", Ending::kAnswered, "PIN", true, Golden::kUpdated, 0, Kind::kGoldenUpdated},
+        JudgeCase{"NotWritten", Ending::kAnswered, std::nullopt, false, Golden::kNotWritten, 0,
+                  Kind::kGoldenNotWritten},
+        JudgeCase{"Matches", Ending::kAnswered, "PIN", false, Golden::kMatches, 0, Kind::kSuccess},
+        JudgeCase{"NotFound", Ending::kAnswered, std::nullopt, false, Golden::kNotFound, 0, Kind::kGoldenNotFound},
+        JudgeCase{"Differs", Ending::kAnswered, std::nullopt, false, Golden::kDiffers, 0, Kind::kGoldenDiffers},
+        // No answer: the ending decides, whatever the mode.
+        JudgeCase{"Cancelled", Ending::kCancelled, std::nullopt, true, Golden::kUpdated, 0, Kind::kCancelled},
+        JudgeCase{"TimedOut", Ending::kTimedOut, std::nullopt, false, std::nullopt, 0, Kind::kTimeout},
+        JudgeCase{"Failed", Ending::kFailed, std::nullopt, false, std::nullopt, 0, Kind::kFailure},
+        JudgeCase{"RequestUnreadable", Ending::kRequestUnreadable, std::nullopt, false, std::nullopt, 0,
+                  Kind::kRequestUnreadable},
+        // More messages than one answer: every verdict that would pass fails...
+        JudgeCase{"SuccessAnsweredTwice", Ending::kAnswered, std::nullopt, false, std::nullopt, 1,
+                  Kind::kMoreThanOneAnswer},
+        JudgeCase{"ExpectedFailureAnsweredTwice", Ending::kAnswered, "PIN", true, std::nullopt, 1,
+                  Kind::kMoreThanOneAnswer},
+        JudgeCase{"UpdatedAnsweredThrice", Ending::kAnswered, std::nullopt, false, Golden::kUpdated, 2,
+                  Kind::kMoreThanOneAnswer},
+        JudgeCase{"MatchesAnsweredTwice", Ending::kAnswered, std::nullopt, false, Golden::kMatches, 1,
+                  Kind::kMoreThanOneAnswer},
+        // ...and one that failed keeps its kind.
+        JudgeCase{"ErrorKeyAnsweredTwice", Ending::kAnswered, "PIN", false, std::nullopt, 1, Kind::kFailure},
+        JudgeCase{"ShouldHaveFailedAnsweredTwice", Ending::kAnswered, std::nullopt, true, std::nullopt, 1,
+                  Kind::kShouldHaveFailed},
+        JudgeCase{"DiffersAnsweredTwice", Ending::kAnswered, std::nullopt, false, Golden::kDiffers, 1,
+                  Kind::kGoldenDiffers},
+        JudgeCase{"CancelledAnsweredTwice", Ending::kCancelled, std::nullopt, false, std::nullopt, 1,
+                  Kind::kCancelled},
+        JudgeCase{"UnreadableThenItsRest", Ending::kFailed, std::nullopt, false, std::nullopt, 1, Kind::kFailure}),
+    [](const testing::TestParamInfo<JudgeCase>& info) { return info.param.name; });
+
+TEST(JudgeFieldsTest, EachKindCarriesTheFactsItsTextsNeed) {
+  TestInput test;
+  test.messageID = "T1";
+  test.description = "d";
+  ExchangeOutcome failed;
+  failed.ending = Ending::kFailed;
+  failed.cause = "the signer dropped the connection";
+  failed.detail = "Error receiving response for message ID T1: ...";
+  Verdict verdict = judge(test, failed, 0, std::nullopt);
+  EXPECT_EQ(verdict.cause, failed.cause);
+  EXPECT_EQ(verdict.detail, failed.detail);
+  EXPECT_EQ(verdict.description, "d");
+
+  ExchangeOutcome timedOut;
+  timedOut.ending = Ending::kTimedOut;
+  timedOut.timeLimit = std::chrono::seconds(7);
+  EXPECT_EQ(judge(test, timedOut, 0, std::nullopt).timeLimit, std::chrono::seconds(7));
+
+  ExchangeOutcome answered;
+  answered.ending = Ending::kAnswered;
+  answered.error = "map[code:1]";
+  EXPECT_EQ(judge(test, answered, 0, std::nullopt).error, "map[code:1]");
+
+  const GoldenOutcome notWritten{GoldenOutcome::Result::kNotWritten, "g/T1.golden",
+                                 "Error creating golden file g/T1.golden: denied"};
+  verdict = judge(test, answered, 0, notWritten);
+  EXPECT_EQ(verdict.goldenPath, "g/T1.golden");
+  EXPECT_EQ(verdict.cause, notWritten.problem);
+  const GoldenOutcome differs{GoldenOutcome::Result::kDiffers, "g/T1.golden", "Golden file mismatch ..."};
+  verdict = judge(test, answered, 0, differs);
+  EXPECT_EQ(verdict.goldenPath, "g/T1.golden");
+  EXPECT_EQ(verdict.detail, differs.problem);
+}
+
+}  // namespace
+}  // namespace requests
