@@ -121,6 +121,10 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
   const std::unique_ptr<Catalogue> catalogue = std::move(loaded).value();
   std::vector<TestMessage>& testMessages = catalogue->messages;
   selectTests(testMessages, options.runFilter);
+  // A mistyped filter must not pass as a clean run of nothing.
+  if (!options.runFilter.empty() && testMessages.empty()) {
+    logging::fatal("No test in " + options.testFile + " matches -run " + options.runFilter);
+  }
 
   logging::printLine("Iniciando testes de " + std::to_string(testMessages.size()) +
                      " mensagens. Resultados:");

@@ -112,9 +112,20 @@ INSTANTIATE_TEST_SUITE_P(
                     SelectionCase{"AnywhereInTheId", "pdf", {"xml-pdf"}},
                     SelectionCase{"Alternatives", "^(PDF-2|XML-1)$", {"PDF-2", "XML-1"}},
                     SelectionCase{"CaseMatters", "PDF", {"PDF-1", "PDF-2"}},
-                    SelectionCase{"NothingMatches", "^nothing$", {}},
                     SelectionCase{"Empty", "", {"PDF-1", "PDF-2", "XML-1", "xml-pdf"}}),
     [](const testing::TestParamInfo<SelectionCase>& info) { return info.param.name; });
+
+TEST_F(RunTest, RunThatSelectsNoTestIsFatal) {
+  // A mistyped filter would otherwise run nothing and exit 0: a green CI job.
+  for (const std::string& catalogue : {"[" + scriptedEntry("PDF-1", "{}") + "]", std::string("[]")}) {
+    SCOPED_TRACE(catalogue);
+    auto outcome = runCatalogue(catalogue, {"-run", "^nothing$"});
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_THAT(testsupport::stripTimestamps(outcome.err), ElementsAre("No test in cat.json matches -run ^nothing$"));
+    EXPECT_THAT(consoleLines(outcome), Not(Contains(StartsWith("Iniciando testes"))));
+    EXPECT_THAT(synthetic(), ElementsAre());
+  }
+}
 
 TEST_F(RunTest, InvalidRunExpressionIsAnOptionError) {
   auto outcome = runCatalogue("[]", {"-run", "(unclosed"});
