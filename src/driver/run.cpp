@@ -15,10 +15,12 @@
 #include "connection/signer_connection.h"
 #include "driver/catalogue.h"
 #include "driver/entry_run.h"
+#include "driver/shared_ids.h"
 #include "driver/test_selection.h"
 #include "logging/fatal.h"
 #include "logging/line_logger.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "report/junit_report.h"
 #include "report/run_report.h"
 #include "signer/global_config.h"
@@ -126,6 +128,9 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
     logging::fatal("No test in " + options.testFile + " matches -run " + options.runFilter);
   }
 
+  const SharedIds shared = findSharedIds(testMessages, options.testFile, platform::fileNamesIgnoreCase());
+  for (const std::string& warning : shared.warnings) logging::errorLogger().log(warning);
+
   logging::printLine("Iniciando testes de " + std::to_string(testMessages.size()) +
                      " mensagens. Resultados:");
   logging::printLine(kSeparator);
@@ -133,8 +138,10 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
   const auto started = std::chrono::steady_clock::now();
   report::RunReport results(syntheticLogger, logging::errorLogger(), logNames.detailed,
                             !options.junitFile.empty());
-  for (const TestMessage& message : testMessages) {
-    results.add(runEntry(*ws, message, settings, detailedLogger));
+  for (std::size_t i = 0; i < testMessages.size(); ++i) {
+    requests::Verdict verdict = runEntry(*ws, testMessages[i], settings, detailedLogger);
+    if (shared.rewrittenLater[i]) forgetRewrittenReceivedFile(verdict, settings);
+    results.add(std::move(verdict));
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
 

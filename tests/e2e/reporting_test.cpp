@@ -203,6 +203,34 @@ TEST_F(GoldenMismatchTest, DifferingResponseIsKeptAsReceivedAndTheDiffIsLogged) 
   EXPECT_FALSE(exists("golden_files/T.golden.received"));
 }
 
+TEST_F(GoldenMismatchTest, RepeatedIdWarnsAndNeverNamesAReceivedFileALaterTestRewrites) {
+  ASSERT_EQ(runCatalogue(catalogueWith(R"({"a":1})"), {"-update"}).exitStatus, 0);
+  // The first T differs, the second matches (which removes the .received
+  // file), the third differs again and leaves its own response there.
+  auto outcome = runCatalogue("[" + scriptedEntry("T", R"({"a":2})") + "," + scriptedEntry("T", R"({"a":1})") + "," +
+                                  scriptedEntry("T", R"({"a":3})") + "]",
+                              {"-test-golden"});
+
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_THAT(testsupport::stripTimestamps(outcome.err),
+              ElementsAre("Warning: the id T appears 3 times in cat.json; its files are written by each in turn"));
+  EXPECT_THAT(failureBlock(consoleLines(outcome)),
+              ElementsAre("Falhas:",
+                          "  T: Golden file differs: " + testsupport::testarPath("golden_files/T.golden") +
+                              " (a later test with the same id rewrites its .received file)",
+                          "  T: Golden file differs: " + testsupport::testarPath("golden_files/T.golden.received")));
+  EXPECT_EQ(file("golden_files/T.golden.received"), "{\n  \"a\": 3\n}\n");
+}
+
+TEST_F(RunTest, IdsThatDifferOnlyInCaseAreWarnedAboutOnEveryPlatform) {
+  auto outcome = runCatalogue("[" + scriptedEntry("Caso", "{}") + "," + scriptedEntry("caso", "{}") + "]");
+  EXPECT_EQ(outcome.exitStatus, 0);
+  EXPECT_THAT(testsupport::stripTimestamps(outcome.err),
+              ElementsAre("Warning: the ids Caso and caso differ only in letter case; on Windows they share their "
+                          "files"));
+  EXPECT_THAT(synthetic(), ElementsAre("ID: Caso, Status: Success, Command: sign", "ID: caso, Status: Success, Command: sign"));
+}
+
 TEST_F(GoldenMismatchTest, UpdateRemovesAStaleReceivedFile) {
   fs::create_directories(dir_.path() / "golden_files");
   testsupport::writeTextFile(dir_.path() / "golden_files/T.golden.received", "stale");
