@@ -153,6 +153,10 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
   for (const std::string& line : results.failureLines()) logging::printLine(line);
   logging::printLine("Testes concluídos. Logs detalhados salvos em '" + logNames.detailed +
                      "' e sintéticos em '" + logNames.synthetic + "'.");
+  if (results.unwrittenSignedFiles() > 0) {
+    logging::errorLogger().log("Warning: " + std::to_string(results.unwrittenSignedFiles()) +
+                               " signed files could not be written; see " + logNames.detailed);
+  }
   const bool reported = options.junitFile.empty() ||
                         writeJUnitReport(options.junitFile, results, startedAt, elapsed.count());
 

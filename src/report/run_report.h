@@ -37,6 +37,8 @@ class RunReport {
   long long total() const { return total_; }
   long long passed() const { return passed_; }
   long long failed() const { return total_ - passed_; }
+  /// Signed files that the tests could not write, all told.
+  long long unwrittenSignedFiles() const { return unwrittenSignedFiles_; }
 
   /// "Falhas:" and "  ID: reason" for each failed test, in order; nothing
   /// when every test passed.
@@ -58,6 +60,7 @@ class RunReport {
   bool warnedAboutUnasked_ = false;
   long long total_ = 0;
   long long passed_ = 0;
+  long long unwrittenSignedFiles_ = 0;
   std::vector<requests::Verdict> kept_;
 };
 

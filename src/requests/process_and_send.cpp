@@ -201,8 +201,11 @@ class Exchange {
       json::appendRendering(line, response);
     });
 
-    saveSignedFiles(response, verdict_.command, reqType, id_, std::string(test_.fileName),
-                    std::string(test_.outputDir), settings_.signedFilesDir, detailed_);
+    // A file that cannot be written is the harness's failure, not the
+    // signer's: the verdict stands, and the run counts it.
+    verdict_.unwrittenSignedFiles =
+        saveSignedFiles(response, verdict_.command, reqType, id_, std::string(test_.fileName),
+                        std::string(test_.outputDir), settings_.signedFilesDir, detailed_);
 
     switch (settings_.goldenMode) {
       case config::GoldenMode::kUpdate:
@@ -247,6 +250,7 @@ class Exchange {
   void mergeGolden(Verdict golden) {
     golden.command = std::move(verdict_.command);
     golden.unaskedMessages = verdict_.unaskedMessages;
+    golden.unwrittenSignedFiles = verdict_.unwrittenSignedFiles;
     verdict_ = std::move(golden);
   }
 

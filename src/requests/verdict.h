@@ -33,6 +33,7 @@ struct Verdict {
   std::string detail;  ///< Failed: the whole story, as the detailed log tells it.
   std::chrono::duration<double> elapsed{};  ///< From the start of the exchange to the verdict.
   int unaskedMessages = 0;  ///< Messages nobody asked for, discarded before this test's request.
+  int unwrittenSignedFiles = 0;  ///< Signed files of its response that could not be written.
 
   bool passed() const {
     return kind == Kind::kSuccess || kind == Kind::kExpectedFailure || kind == Kind::kGoldenUpdated;

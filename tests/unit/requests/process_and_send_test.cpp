@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <optional>
 
 #include "config/settings.h"
@@ -431,6 +432,14 @@ TEST_F(ProcessAndSendTest, SignedFilesAreSavedIntoTheOutputDirectory) {
   channel_.queue(R"({"signature":"SGVsbG8="})");
   EXPECT_TRUE(send(kSignPdf, "T1"));
   EXPECT_EQ(testsupport::readTextFile(dir_.path() / "T1.pdf"), "Hello");
+}
+
+TEST_F(ProcessAndSendTest, SignedFileThatCannotBeWrittenKeepsTheVerdictAndIsCounted) {
+  std::filesystem::create_directory(dir_.path() / "T1.pdf");
+  channel_.queue(R"({"signature":"SGVsbG8="})");
+  EXPECT_TRUE(send(kSignPdf, "T1"));
+  EXPECT_EQ(verdict_.unwrittenSignedFiles, 1);
+  EXPECT_THAT(syntheticLines(), ElementsAre("ID: T1, Status: Success, Command: sign"));
 }
 
 }  // namespace
