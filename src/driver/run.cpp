@@ -13,6 +13,7 @@
 #include "config/run_files.h"
 #include "config/settings.h"
 #include "connection/signer_connection.h"
+#include "connection/trust_hint.h"
 #include "driver/catalogue.h"
 #include "driver/entry_run.h"
 #include "driver/shared_ids.h"
@@ -49,11 +50,7 @@ std::string openingFailure(const common::Error& error, const std::string& server
     return error.message + " (the signer does not seem to run on port " + port +
            "; start it, or let testar start it with -bg)";
   }
-  if (error.kind == common::ErrorKind::kUntrusted) {
-    return error.message +
-           " (if the signer's certificate authority is not in the system's trust store, name it with "
-           "SSL_CERT_FILE=/path/to/ca.pem)";
-  }
+  if (error.kind == common::ErrorKind::kUntrusted) return error.message + connection::kUntrustedHint;
   return error.message;
 }
 

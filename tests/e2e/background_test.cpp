@@ -264,6 +264,28 @@ TEST_F(BackgroundModeTest, SignerThatNeverAnswersEndsTheRunAfterThirtyAttempts) 
   EXPECT_TRUE(signerEndsSoon()) << "the silent signer outlived the run";
 }
 
+TEST_F(BackgroundModeTest, UntrustedCertificateEndsTheWaitAtOnce) {
+  // The signer is up; only its certificate authority is unknown. Waiting
+  // thirty attempts for it would change nothing.
+  setEnvironment("SSL_CERT_FILE=/dev/null");
+
+  const auto start = std::chrono::steady_clock::now();
+  auto outcome = runBackground();
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+
+  EXPECT_EQ(outcome.exitStatus, 1);
+  const std::string fatal = fatalLine(outcome);
+  EXPECT_THAT(fatal, StartsWith("Divoverod answered, but its certificate is not trusted: "));
+  EXPECT_THAT(fatal, HasSubstr("name it with SSL_CERT_FILE=/path/to/ca.pem)"));
+  EXPECT_THAT(consoleLines(outcome.out),
+              ElementsAre("Usando porta WebSocket customizada: " + port_, "URL do servidor: " + url(),
+                          "Iniciando Divoverod Tarvel em background...", "Aguardando inicialização do servidor...",
+                          kStopLine));
+  EXPECT_LT(elapsed, std::chrono::seconds(15));
+  ASSERT_TRUE(javaLaunched());
+  EXPECT_TRUE(signerEndsSoon()) << "the signer outlived the fatal error";
+}
+
 TEST_F(BackgroundModeTest, SignerLogNameTakenByADirectorySendsItsOutputToTheConsole) {
   fs::create_directory(harness_ / "divoverod-bg.log");
   testsupport::writeTextFile(harness_ / "cfg.json", "{}");
