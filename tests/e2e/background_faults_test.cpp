@@ -162,6 +162,31 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
                                          InterruptCase{"HangUp", SIGHUP}),
                          [](const testing::TestParamInfo<InterruptCase>& info) { return info.param.name; });
 
+TEST_F(BackgroundModeTest, SignerEndsWithATestarThatIsKilledOutright) {
+  // SIGKILL (or the OOM killer) gives testar no chance to stop the signer;
+  // the system ends it with testar, or the next run meets "port in use".
+  testsupport::writeTextFile(
+      harness_ / "cat.json",
+      R"([{"id":"SLOW","messageContent":{"command":"sign","type":"text","standin":{"delayMs":10000}}}])");
+  testsupport::RunOptions options;
+  std::jthread killer;
+  options.onStarted = [&](long testar) {
+    killer = std::jthread([this, testar] {
+      for (int i = 0; i < 500 && javaPid() < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+      ::kill(static_cast<pid_t>(testar), SIGKILL);
+    });
+  };
+
+  auto outcome = runBackground({}, 60, options);
+  killer.join();
+
+  EXPECT_EQ(outcome.exitStatus, 128 + SIGKILL) << outcome.err;
+  EXPECT_THAT(consoleLines(outcome.out), Contains("Iniciando testes de 1 mensagens. Resultados:"));
+  ASSERT_TRUE(javaLaunched());
+  EXPECT_TRUE(signerEndsSoon()) << "the signer outlived testar";
+}
+
 TEST_F(BackgroundModeTest, ConsoleClosedEarlyIsAFailedWriteAndTheRunCompletes) {
   // testar | head -c 10: the reader goes away after the first bytes.
   testsupport::writeTextFile(harness_ / "cat.json",
