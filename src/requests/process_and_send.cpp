@@ -102,13 +102,18 @@ class Exchange {
 
   /// Whole messages that arrived when no request was waiting for one are not
   /// this test's response: each is logged and dropped. A connection that
-  /// fails meanwhile is lost and reopened before the send.
+  /// fails meanwhile (a message that never finished arriving, the signer
+  /// gone) is logged as any failed read, lost, and reopened before the send.
   void discardUnaskedMessages() {
     const Clock::time_point finishBy = deadlineFromNow(settings_.testTimeout);
     while (!ws_.lost()) {
       std::string message;
       common::Result<bool> taken = ws_.takeWaitingMessage(message, finishBy);
-      if (!taken.ok() || !taken.value()) return;
+      if (!taken.ok()) {
+        detailed_.log("Error receiving unexpected message before message ID " + id_ + ": " + taken.message());
+        return;
+      }
+      if (!taken.value()) return;
       ++verdict_.unaskedMessages;
       detailed_.logWith([&](std::string& line) {
         line += "Discarded unexpected message from the signer before message ID " + id_ + ": ";

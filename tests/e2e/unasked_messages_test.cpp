@@ -63,6 +63,21 @@ TEST_F(RunTest, DataAfterTheResponseInTheSameMessageIsLoggedAndTheVerdictStands)
   EXPECT_EQ(outcome.err, "") << "data in the same message is no unasked message";
 }
 
+TEST_F(RunTest, MessageThatNeverFinishesArrivingBeforeARequestIsLoggedAndTheConnectionReopened) {
+  // A's answer is one whole frame "{}" and the first 2 bytes of a 10-byte
+  // frame that never comes: B's check for waiting messages waits the
+  // -timeout for the rest, then says why it gave up.
+  auto outcome = runCatalogue(
+      R"([{"id":"A","messageContent":{"command":"sign","type":"text","standin":{"rawHex":"81027b7d810a6162"}}},)" +
+          plain("B", "sign") + "]",
+      {"-timeout", "1"});
+  EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+  EXPECT_THAT(synthetic(), ElementsAre("ID: A, Status: Success, Command: sign", "ID: B, Status: Success, Command: sign"));
+  const auto details = detailed();
+  EXPECT_THAT(details, Contains(StartsWith("Error receiving unexpected message before message ID B: ")));
+  EXPECT_THAT(details, Contains(StartsWith("Reconnected to wss://127.0.0.1:" + portText() + "/signer/ before message ID B")));
+}
+
 TEST_F(RunTest, CleanRunWarnsOfNothing) {
   auto outcome = runCatalogue("[" + plain("A", "sign") + "," + plain("B", "sign") + "]");
   EXPECT_EQ(outcome.exitStatus, 0);

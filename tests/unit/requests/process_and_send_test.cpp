@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include "config/settings.h"
 #include "report/run_report.h"
@@ -60,6 +61,10 @@ class ScriptedChannel : public connection::MessageChannel {
     return Status();
   }
   common::Result<bool> takeWaitingMessage(std::string& out, connection::Clock::time_point) override {
+    if (waiting.empty() && waitingFailure) {
+      lost_ = true;
+      return *std::exchange(waitingFailure, std::nullopt);
+    }
     if (waiting.empty()) return false;
     out += waiting.front();
     received += waiting.front().size();
@@ -82,6 +87,7 @@ class ScriptedChannel : public connection::MessageChannel {
   bool lost_ = false;
   std::deque<Incoming> incoming;
   std::deque<std::string> waiting;  // arrived unasked, before the next request
+  std::optional<Error> waitingFailure;  // what taking one more waiting message meets
   std::uint64_t received = 0;
   std::vector<std::string> sent;
   int reads = 0;
@@ -340,6 +346,24 @@ TEST_F(ProcessAndSendTest, MessagesNobodyAskedForAreDiscardedBeforeTheRequestGoe
                           "Received response for message ID T2: map[mine:true]"));
   EXPECT_THAT(syntheticLines(), ElementsAre("ID: T2, Status: Success, Command: sign"));
   EXPECT_TRUE(channel_.waiting.empty());
+}
+
+TEST_F(ProcessAndSendTest, WaitingMessageThatFailsOnItsWayIsLoggedAndTheConnectionReopened) {
+  // A message that had only begun to arrive and never finished: its failure
+  // is a line, as any failed read's; the test itself goes on afresh.
+  channel_.waiting = {"{}"};
+  channel_.waitingFailure = Error{"read wss://127.0.0.1:65156/signer/: i/o timeout", ErrorKind::kTimeout};
+  channel_.queue(R"({"mine":true})");
+  EXPECT_TRUE(send(kSignPdf, "T2"));
+  EXPECT_EQ(channel_.reopens, 1);
+  EXPECT_THAT(detailedLines(),
+              ElementsAre("Discarded unexpected message from the signer before message ID T2: {}",
+                          "Error receiving unexpected message before message ID T2: read "
+                          "wss://127.0.0.1:65156/signer/: i/o timeout",
+                          "Sending request for message ID T2: map[command:sign type:pdf]",
+                          "Reconnected to wss://127.0.0.1:65156/signer/ before message ID T2",
+                          "Received response for message ID T2: map[mine:true]"));
+  EXPECT_THAT(syntheticLines(), ElementsAre("ID: T2, Status: Success, Command: sign"));
 }
 
 TEST_F(ProcessAndSendTest, UnreadableRequestLeavesWaitingMessagesForTheNextTest) {
