@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "e2e/run_fixture.h"
+#include "support/testar_command.h"
 
 namespace {
 
@@ -115,13 +116,28 @@ class HostileFrameRunTest : public RunTest, public testing::WithParamInterface<H
 
 TEST_P(HostileFrameRunTest, AnnouncedLengthCostsNoMemoryAndTheNextTestRuns) {
   const std::string raw = std::string(GetParam().header) + std::string(36, 'a');
-  auto outcome = runCatalogue(
+  testsupport::writeTextFile(
+      dir_.path() / "cat.json",
       R"([{"id":"HOSTILE","messageContent":{"command":"sign","type":"text","standin":{"rawHex":")" + raw +
-      R"(","drop":true}}},)" + plain("NEXT", "sign") + "]");
+          R"(","drop":true}}},)" + plain("NEXT", "sign") + "]");
+  testsupport::RunOptions options;
+  options.workingDirectory = dir_.path().string();
+  options.extraEnvironment = environment_;
+  options.timeoutSeconds = 120;
+  // Memory reserved for the announced length is not resident, so the peak
+  // resident size alone would not see it: the address space is bounded too
+  // (where a limit can bound testar), and a reservation then runs out.
+#ifndef TESTAR_SANITIZED
+  if (!testsupport::testarUnderWine()) options.addressSpaceLimitMiB = 400;
+#endif
+  auto outcome = testsupport::runTestar({"-t", "cat.json", "-ws", portText()}, options);
+
   EXPECT_EQ(outcome.exitStatus, 1);
   EXPECT_THAT(synthetic(), ElementsAre("ID: HOSTILE, Status: Failure, Command: sign",
                                        "ID: NEXT, Status: Success, Command: sign"));
   EXPECT_LT(outcome.peakResidentKiB, 200 * 1024) << "memory followed the announced length";
+  EXPECT_THAT(detailed(), Not(Contains(HasSubstr("out of memory")))) << "memory was reserved for the announced length";
+  EXPECT_THAT(consoleLines(outcome), Contains(StartsWith("  HOSTILE: Failure: ")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, HostileFrameRunTest,
