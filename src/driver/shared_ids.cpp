@@ -1,7 +1,8 @@
 #include "driver/shared_ids.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
 
 #include "json/utf8.h"
@@ -28,24 +29,32 @@ char32_t lowerLetter(char32_t c) {
   return c;
 }
 
-/// `id` with every letter in lower case (see lowerLetter); bytes that are not
-/// UTF-8 are kept as they are.
-std::string foldCase(const std::string& id) {
-  std::string folded;
-  folded.reserve(id.size());
-  const auto* bytes = reinterpret_cast<const unsigned char*>(id.data());
-  for (std::size_t i = 0; i < id.size();) {
-    const std::size_t length = json::detail::wellFormedLength(bytes + i, id.size() - i);
-    if (length == 0) {
-      folded += id[i++];
-      continue;
-    }
-    char32_t c = length == 1 ? bytes[i] : bytes[i] & (0xFF >> (length + 1));
-    for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (bytes[i + k] & 0x3F);
-    json::detail::appendUtf8(folded, lowerLetter(c));
-    i += length;
+/// The next character of `text` at `i`, its letters in lower case (see
+/// lowerLetter), moving `i` past it; a byte that is not UTF-8 stands for
+/// itself (above every character, so that it never equals one).
+char32_t nextFolded(std::string_view text, std::size_t& i) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data()) + i;
+  const std::size_t length = json::detail::wellFormedLength(bytes, text.size() - i);
+  if (length == 0) {
+    ++i;
+    return 0x110000 + bytes[0];
   }
-  return folded;
+  char32_t c = length == 1 ? bytes[0] : bytes[0] & (0xFF >> (length + 1));
+  for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (bytes[k] & 0x3F);
+  i += length;
+  return lowerLetter(c);
+}
+
+/// Orders texts as if their letters were all in lower case; 0 when they
+/// differ at most in letter case.
+int compareFolded(std::string_view a, std::string_view b) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const char32_t x = nextFolded(a, i), y = nextFolded(b, j);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (i < a.size()) return 1;
+  return j < b.size() ? -1 : 0;
 }
 
 }  // namespace
@@ -54,35 +63,67 @@ SharedIds findSharedIds(const std::vector<TestMessage>& tests, const std::string
                         bool namesIgnoreCase) {
   SharedIds shared;
   shared.rewrittenLater.assign(tests.size(), false);
-  std::unordered_map<std::string, int> counts;
-  std::unordered_map<std::string, std::vector<std::string>> spellings;  // folded id: its spellings, in order
-  std::vector<std::string> repeatedInOrder, foldedInOrder;
-  std::unordered_map<std::string, std::size_t> lastWithKey;  // the key the platform's files go by
-  for (std::size_t i = 0; i < tests.size(); ++i) {
-    const std::string& id = tests[i].ID;
-    const int count = ++counts[id];
-    if (count == 1) {
-      const std::string folded = foldCase(id);
-      std::vector<std::string>& forms = spellings[folded];
-      if (forms.empty()) foldedInOrder.push_back(folded);
-      forms.push_back(id);
-    } else if (count == 2) {
-      repeatedInOrder.push_back(id);
+  // The tests in the order of their ids, letter case aside, then of the ids
+  // themselves, then of the catalogue: only indexes are held, however large
+  // the catalogue.
+  std::vector<std::size_t> order(tests.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+    if (int c = compareFolded(tests[x].ID, tests[y].ID); c != 0) return c < 0;
+    if (int c = tests[x].ID.compare(tests[y].ID); c != 0) return c < 0;
+    return x < y;
+  });
+
+  struct Spelling {
+    std::size_t first, count;  ///< Where it first appears, how often.
+  };
+  struct Ordered {
+    std::size_t first, second;
+    std::string text;
+    bool operator<(const Ordered& other) const {
+      return first != other.first ? first < other.first : second < other.second;
     }
-    const std::string key = namesIgnoreCase ? foldCase(id) : id;
-    if (auto it = lastWithKey.find(key); it != lastWithKey.end()) shared.rewrittenLater[it->second] = true;
-    lastWithKey[key] = i;
-  }
-  for (const std::string& id : repeatedInOrder) {
-    shared.warnings.push_back("Warning: the id " + id + " appears " + std::to_string(counts[id]) + " times in " +
-                              cataloguePath + "; its files are written by each in turn");
-  }
-  for (const std::string& folded : foldedInOrder) {
-    const std::vector<std::string>& forms = spellings[folded];
-    for (std::size_t k = 1; k < forms.size(); ++k) {
-      shared.warnings.push_back("Warning: the ids " + forms[0] + " and " + forms[k] +
-                                " differ only in letter case; on Windows they share their files");
+  };
+  std::vector<Ordered> repeated, caseOnly;
+  /// Marks every test of order[begin, end) but the last in the catalogue.
+  auto markAllButLast = [&](std::size_t begin, std::size_t end) {
+    std::size_t last = order[begin];
+    for (std::size_t k = begin; k < end; ++k) last = std::max(last, order[k]);
+    for (std::size_t k = begin; k < end; ++k) shared.rewrittenLater[order[k]] = order[k] != last;
+  };
+  for (std::size_t group = 0; group < order.size();) {
+    std::size_t groupEnd = group + 1;
+    while (groupEnd < order.size() && compareFolded(tests[order[group]].ID, tests[order[groupEnd]].ID) == 0) {
+      ++groupEnd;
     }
+    std::vector<Spelling> spellings;
+    for (std::size_t k = group; k < groupEnd;) {
+      std::size_t end = k + 1;
+      while (end < groupEnd && tests[order[end]].ID == tests[order[k]].ID) ++end;
+      spellings.push_back({order[k], end - k});
+      if (end - k > 1) {
+        repeated.push_back({order[k], 0,
+                            "Warning: the id " + tests[order[k]].ID + " appears " + std::to_string(end - k) +
+                                " times in " + cataloguePath + "; its files are written by each in turn"});
+      }
+      if (!namesIgnoreCase) markAllButLast(k, end);
+      k = end;
+    }
+    if (namesIgnoreCase) markAllButLast(group, groupEnd);
+    std::sort(spellings.begin(), spellings.end(),
+              [](const Spelling& x, const Spelling& y) { return x.first < y.first; });
+    for (std::size_t k = 1; k < spellings.size(); ++k) {
+      caseOnly.push_back({spellings[0].first, spellings[k].first,
+                          "Warning: the ids " + tests[spellings[0].first].ID + " and " +
+                              tests[spellings[k].first].ID +
+                              " differ only in letter case; on Windows they share their files"});
+    }
+    group = groupEnd;
+  }
+  std::sort(repeated.begin(), repeated.end());
+  std::sort(caseOnly.begin(), caseOnly.end());
+  for (auto* list : {&repeated, &caseOnly}) {
+    for (Ordered& warning : *list) shared.warnings.push_back(std::move(warning.text));
   }
   return shared;
 }
