@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,7 +30,10 @@ struct Record {
   int exitStatus = 0;
 };
 
-Record faithfulRecord(const RunPlan& plan) {
+/// `verdicts` puts other verdict lines (without the date-time) in place of
+/// the plan's for some tests, as a signer that answered twice may cause; the
+/// summary follows the lines.
+Record faithfulRecord(const RunPlan& plan, const std::map<std::uint64_t, std::string>& verdicts = {}) {
   Record r;
   r.console = {
       "Usando porta WebSocket customizada: " + std::to_string(kPort), "URL do servidor: " + kUrl,
@@ -55,10 +59,13 @@ Record faithfulRecord(const RunPlan& plan) {
     r.detailed.push_back(kPrefix + "Received response for message ID " + test.id +
                          ": map[list:[<a>");
     r.detailed.push_back("</a>]]");  // a response rendering that spans lines
-    r.synthetic.push_back(kPrefix + test.verdict);
-    r.console.push_back(kPrefix + test.verdict);
-    passed += test.passes ? 1 : 0;
-    if (!test.passes) failures.push_back("  " + test.id + ": Failure: the reason");
+    const auto other = verdicts.find(i);
+    const std::string verdict = other != verdicts.end() ? other->second : test.verdict;
+    const bool passes = other != verdicts.end() ? verdict.find(", Status: Success") != std::string::npos : test.passes;
+    r.synthetic.push_back(kPrefix + verdict);
+    r.console.push_back(kPrefix + verdict);
+    passed += passes ? 1 : 0;
+    if (!passes) failures.push_back("  " + test.id + ": Failure: the reason");
     previous = std::move(test);
   }
   r.console.insert(r.console.end(),
@@ -128,6 +135,89 @@ TEST(SoakMixTest, SameSeedSameTestsWhateverTheLength) {
   EXPECT_EQ(number, 1234u);
   for (const char* bad : {"soak-", "soak-01", "soak-1x", "test-1", "soak--1"}) {
     EXPECT_FALSE(parseTestId(bad, number)) << bad;
+  }
+}
+
+TEST(SoakMixTest, HasRequestsAnsweredTwiceAtOnceAndLateOnlyWithExtras) {
+  for (bool extras : {true, false}) {
+    Mix mix(kSeed, extras);
+    int atOnce = 0, late = 0;
+    for (int i = 0; i < 2000; ++i) {
+      const SoakTest test = mix.next();
+      EXPECT_FALSE(test.answeredTwice && test.sendsExtra) << test.id;
+      if (test.answeredTwice) (test.answeredLate ? late : atOnce) += 1;
+      if (test.answeredTwice) {
+        EXPECT_NE(test.entry.find("\"twice\":true"), std::string::npos) << test.entry;
+      }
+      if (test.answeredLate) {
+        EXPECT_NE(test.entry.find("\"extraDelayMs\":"), std::string::npos) << test.entry;
+      }
+    }
+    EXPECT_EQ(atOnce > 0 && late > 0, extras) << atOnce << " at once, " << late << " late";
+  }
+}
+
+/// Where a test answered twice and late is followed by `after` tests, none of
+/// them answered twice or delayed: the first such place in the plan.
+std::uint64_t lateTwiceFollowedBy(const RunPlan& plan, std::uint64_t after) {
+  Mix mix(plan.seed, plan.extras);
+  std::vector<SoakTest> tests;
+  for (std::uint64_t i = 0; i < plan.tests; ++i) tests.push_back(mix.next());
+  const unsigned delay = 1u << static_cast<unsigned>(Style::kDelay);
+  for (std::uint64_t i = 0; i + after + 2 < tests.size(); ++i) {
+    if (!tests[i].answeredLate) continue;
+    bool quiet = true;
+    for (std::uint64_t k = i + 1; k <= i + after + 1; ++k) {
+      quiet &= !tests[k].answeredTwice && !tests[k].sendsExtra && (tests[k].styles & delay) == 0;
+    }
+    if (quiet) return i;
+  }
+  ADD_FAILURE() << "the plan has no such test";
+  return 0;
+}
+
+TEST(SoakChecksTest, LateSecondAnswerMayShiftTheNextVerdictsButNotTheLines) {
+  const RunPlan plan{kSeed, true, kTests};
+  const std::uint64_t late = lateTwiceFollowedBy(plan, 4);
+  std::vector<SoakTest> tests;
+  Mix mix(plan.seed, plan.extras);
+  for (std::uint64_t i = 0; i < plan.tests; ++i) tests.push_back(mix.next());
+  /// Test `i`'s verdict line with the status of test `from`'s.
+  auto shifted = [&](std::uint64_t i, std::uint64_t from) {
+    const std::string& source = tests[from].verdict;
+    return "ID: " + tests[i].id + ", " + source.substr(source.find(", ") + 2) + " (" + tests[from].id + "'s)";
+  };
+  const std::string twice =
+      "ID: " + tests[late].id + ", Status: Failure, Command: sign, Error: the signer answered twice";
+  struct Case {
+    const char* what;
+    std::map<std::uint64_t, std::string> verdicts;
+    std::function<void(Record&)> change;
+    const char* check;  // nullptr: passes
+  };
+  const std::vector<Case> cases = {
+      {"the test answered twice fails on it", {{late, twice}}, nullptr, nullptr},
+      {"the next three are judged on the answers before theirs",
+       {{late + 1, shifted(late + 1, late)}, {late + 2, shifted(late + 2, late + 1)}, {late + 3, shifted(late + 3, late + 2)}},
+       [&](Record& r) {
+         r.detailed.push_back(kPrefix + "Discarded unexpected message from the signer before message ID " +
+                              tests[late + 4].id + ": {}");
+       },
+       nullptr},
+      {"a shift beyond them", {{late + 5, shifted(late + 5, late + 4) + "!"}}, nullptr, kVerdicts},
+      {"a verdict line missing among them", {},
+       [&](Record& r) { r.synthetic.erase(r.synthetic.begin() + static_cast<long>(late + 1)); }, kOneVerdictEach},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Record record = faithfulRecord(plan, c.verdicts);
+    if (c.change) c.change(record);
+    Findings findings = check(plan, record);
+    if (c.check == nullptr) {
+      EXPECT_TRUE(findings.ok()) << findings.report();
+    } else {
+      EXPECT_TRUE(findings.failed(c.check)) << "not caught; findings:\n" << findings.report();
+    }
   }
 }
 

@@ -47,6 +47,39 @@ bool isPass(std::string_view verdict) {
   return at != std::string_view::npos && startsWith(verdict.substr(at + kStatus.size()), "Success");
 }
 
+/// Which tests a signer that answers twice leaves unsettled. Nothing pairs a
+/// message with its request, so a second answer that comes late can be taken
+/// for the next test's answer (and that test's own for the one after, while
+/// answers keep coming late); a test answered twice is judged by whether its
+/// second answer was seen in time. Their verdicts, discards and reconnects
+/// are not checked, only that each has its one verdict line and that the
+/// totals add up. Fed the tests in order; tells about the last one fed.
+class Settling {
+ public:
+  void next(const SoakTest& test) {
+    verdictOpen_ = test.answeredTwice || window_ > 0;
+    discardsOpen_ = verdictOpen_ || previousTwice_ || closing_;
+    closing_ = false;
+    const bool delayed = (test.styles & (1u << static_cast<unsigned>(Style::kDelay))) != 0;
+    if (test.answeredLate) {
+      window_ = kSettleTests;
+    } else if (window_ > 0 && !delayed && --window_ == 0) {
+      closing_ = true;  // its own answer may still be discarded before the next
+    }
+    previousTwice_ = test.answeredTwice;
+  }
+  bool verdictSettled() const { return !verdictOpen_; }
+  /// Whether what comes before its request (discards, a reconnect) is settled.
+  bool discardsSettled() const { return !discardsOpen_; }
+
+ private:
+  /// Tests after a late second answer that it may still shift, each answered
+  /// late itself adding one more.
+  static constexpr int kSettleTests = 3;
+  int window_ = 0;
+  bool verdictOpen_ = false, discardsOpen_ = false, previousTwice_ = false, closing_ = false;
+};
+
 struct VerdictCounts {
   std::uint64_t lines = 0;
   std::uint64_t passed = 0;
@@ -78,10 +111,12 @@ VerdictCounts checkVerdictLines(const RunPlan& plan, RunRecord& record, Findings
 
   VerdictCounts counts;
   Mix mix(plan.seed, plan.extras);
+  Settling settling;
   bool afterExtra = false;
   std::string line;
   for (std::uint64_t i = 0; i < plan.tests; ++i) {
     const SoakTest test = mix.next();
+    settling.next(test);
     if (!std::getline(record.synthetic, line)) {
       findings.fail(kOneVerdictEach, "synthetic.log ends after " + std::to_string(i) +
                                          " lines; the catalogue has " + std::to_string(plan.tests) +
@@ -97,7 +132,7 @@ VerdictCounts checkVerdictLines(const RunPlan& plan, RunRecord& record, Findings
     } else if (!startsWith(text, "ID: " + test.id + ", ")) {
       findings.fail(kOneVerdictEach,
                     where + " should be " + test.id + "'s: \"" + shown(text) + "\"");
-    } else if (text != test.verdict) {
+    } else if (text != test.verdict && settling.verdictSettled()) {
       findings.fail(kVerdicts,
                     test.id + " (" + behaviourName(test.behaviour) +
                         (afterExtra ? ", after a test whose reply had an extra message" : "") +
@@ -244,22 +279,24 @@ void checkDetailedLog(const RunPlan& plan, RunRecord& record, Findings& findings
   }
 
   Mix mix(plan.seed, plan.extras);
+  Settling settling;
   SoakTest previous;
   for (std::uint64_t i = 0; i < plan.tests; ++i) {
     SoakTest test = mix.next();
+    settling.next(test);
     if (requests[i] != 1) {
       findings.fail(kOneRequestEach,
                     test.id + " has " + std::to_string(requests[i]) + " request lines");
     }
     const unsigned expectedReconnects = i > 0 && previous.endsConnection ? 1 : 0;
-    if (reconnects[i] != expectedReconnects) {
+    if (reconnects[i] != expectedReconnects && settling.discardsSettled()) {
       findings.fail(kReconnects,
                     test.id + " (after " + (i > 0 ? behaviourName(previous.behaviour) : "nothing") +
                         ") has " + std::to_string(reconnects[i]) + " reconnect lines, expected " +
                         std::to_string(expectedReconnects));
     }
     const unsigned expectedDiscards = i > 0 && previous.sendsExtra ? 1 : 0;
-    if (discards[i] != expectedDiscards) {
+    if (discards[i] != expectedDiscards && settling.discardsSettled()) {
       findings.fail(kDiscards, test.id + " has " + std::to_string(discards[i]) +
                                    " lines discarding a message before it, expected " +
                                    std::to_string(expectedDiscards));
@@ -268,17 +305,30 @@ void checkDetailedLog(const RunPlan& plan, RunRecord& record, Findings& findings
   }
 }
 
-/// Whether a message was sent after a reply and another request followed it.
-bool anyDiscardExpected(const RunPlan& plan) {
+/// Whether the warning about unasked messages must come: a message was sent
+/// after a reply and another request followed it. It may come when only the
+/// last test was answered twice (whether the second answer is seen before the
+/// run ends is a matter of timing).
+struct WarningExpected {
+  bool must = false;
+  bool may = false;
+};
+
+WarningExpected discardWarning(const RunPlan& plan) {
+  WarningExpected expected;
   Mix mix(plan.seed, plan.extras);
-  for (std::uint64_t i = 0; i + 1 < plan.tests; ++i) {
-    if (mix.next().sendsExtra) return true;
+  for (std::uint64_t i = 0; i < plan.tests; ++i) {
+    const SoakTest test = mix.next();
+    if (i + 1 < plan.tests && (test.sendsExtra || test.answeredTwice)) expected.must = true;
+    if (test.answeredTwice) expected.may = true;
   }
-  return false;
+  expected.may |= expected.must;
+  return expected;
 }
 
 void checkErrorOutput(const RunPlan& plan, RunRecord& record, Findings& findings) {
-  const bool warningExpected = anyDiscardExpected(plan);
+  const WarningExpected expected = discardWarning(plan);
+  const bool warningExpected = expected.must;
   std::uint64_t warnings = 0;
   std::string line;
   while (std::getline(record.errors, line)) {
@@ -289,7 +339,8 @@ void checkErrorOutput(const RunPlan& plan, RunRecord& record, Findings& findings
       findings.fail(kErrorOutput, "unexpected line: \"" + shown(line) + "\"");
     }
   }
-  if (warnings != (warningExpected ? 1 : 0)) {
+  const bool allowed = warnings == (warningExpected ? 1 : 0) || (expected.may && warnings == 1);
+  if (!allowed) {
     findings.fail(kErrorOutput, "the warning about unrequested messages appears " +
                                     std::to_string(warnings) + " times, expected " +
                                     (warningExpected ? "once" : "never"));
