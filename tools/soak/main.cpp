@@ -1,12 +1,13 @@
 // The soak test: runs the harness on N and then 4N tests against the stand-in
 // signer, with a seeded random mix of signer behaviours, checks every run's
 // logs and summary, and checks that open descriptors and peak memory do not
-// grow with the number of tests.
+// grow with the number of tests, nor memory from one test to the next.
 //
 //   soak [N] [--seed S] [--no-extra] [--keep]
 //
 // N defaults to 100000. --seed repeats an earlier mix (the seed is printed);
-// --no-extra leaves out messages the signer sends after a reply unasked;
+// --no-extra leaves out messages the signer sends after a reply unasked (extra
+// messages and second answers);
 // --keep keeps the temporary directory with the catalogues and logs.
 // Exit status: 0 when every check passed, 1 when a check failed, 2 when the
 // soak could not run.
