@@ -157,36 +157,39 @@ TEST(SoakMixTest, HasRequestsAnsweredTwiceAtOnceAndLateOnlyWithExtras) {
   }
 }
 
-/// Where a test answered twice and late is followed by `after` tests, none of
-/// them answered twice or delayed: the first such place in the plan.
-std::uint64_t lateTwiceFollowedBy(const RunPlan& plan, std::uint64_t after) {
-  Mix mix(plan.seed, plan.extras);
-  std::vector<SoakTest> tests;
-  for (std::uint64_t i = 0; i < plan.tests; ++i) tests.push_back(mix.next());
-  const unsigned delay = 1u << static_cast<unsigned>(Style::kDelay);
-  for (std::uint64_t i = 0; i + after + 2 < tests.size(); ++i) {
+/// A test answered twice late, and the first test after it that starts on
+/// a new connection (the one after a close or a drop), with nothing else
+/// answered twice between them: the first such stretch in the plan.
+struct LateStretch {
+  std::uint64_t late = 0, reconnect = 0;
+};
+
+LateStretch lateStretch(const std::vector<SoakTest>& tests) {
+  for (std::uint64_t i = 0; i < tests.size(); ++i) {
     if (!tests[i].answeredLate) continue;
-    bool quiet = true;
-    for (std::uint64_t k = i + 1; k <= i + after + 1; ++k) {
-      quiet &= !tests[k].answeredTwice && !tests[k].sendsExtra && (tests[k].styles & delay) == 0;
+    for (std::uint64_t k = i + 1; k + 1 < tests.size() && !tests[k].answeredTwice; ++k) {
+      if (tests[k].endsConnection && k >= i + 3) return {i, k + 1};
+      if (tests[k].endsConnection) break;
     }
-    if (quiet) return i;
   }
-  ADD_FAILURE() << "the plan has no such test";
-  return 0;
+  ADD_FAILURE() << "the plan has no such stretch";
+  return {};
 }
 
-TEST(SoakChecksTest, LateSecondAnswerMayShiftTheNextVerdictsButNotTheLines) {
+TEST(SoakChecksTest, LateSecondAnswerMayShiftVerdictsUntilANewConnectionButNotTheLines) {
   const RunPlan plan{kSeed, true, kTests};
-  const std::uint64_t late = lateTwiceFollowedBy(plan, 4);
   std::vector<SoakTest> tests;
   Mix mix(plan.seed, plan.extras);
   for (std::uint64_t i = 0; i < plan.tests; ++i) tests.push_back(mix.next());
+  const LateStretch stretch = lateStretch(tests);
+  const std::uint64_t late = stretch.late;
   /// Test `i`'s verdict line with the status of test `from`'s.
   auto shifted = [&](std::uint64_t i, std::uint64_t from) {
     const std::string& source = tests[from].verdict;
     return "ID: " + tests[i].id + ", " + source.substr(source.find(", ") + 2) + " (" + tests[from].id + "'s)";
   };
+  std::map<std::uint64_t, std::string> shiftedToTheEnd;
+  for (std::uint64_t k = late + 1; k < stretch.reconnect; ++k) shiftedToTheEnd[k] = shifted(k, k - 1);
   const std::string twice =
       "ID: " + tests[late].id + ", Status: Failure, Command: sign, Error: the signer answered twice";
   struct Case {
@@ -197,14 +200,20 @@ TEST(SoakChecksTest, LateSecondAnswerMayShiftTheNextVerdictsButNotTheLines) {
   };
   const std::vector<Case> cases = {
       {"the test answered twice fails on it", {{late, twice}}, nullptr, nullptr},
-      {"the next three are judged on the answers before theirs",
-       {{late + 1, shifted(late + 1, late)}, {late + 2, shifted(late + 2, late + 1)}, {late + 3, shifted(late + 3, late + 2)}},
+      {"every test up to the new connection is judged on the answer before its own", shiftedToTheEnd,
        [&](Record& r) {
          r.detailed.push_back(kPrefix + "Discarded unexpected message from the signer before message ID " +
-                              tests[late + 4].id + ": {}");
+                              tests[late + 2].id + ": {}");
        },
        nullptr},
-      {"a shift beyond them", {{late + 5, shifted(late + 5, late + 4) + "!"}}, nullptr, kVerdicts},
+      {"a shift on the new connection", {{stretch.reconnect, shifted(stretch.reconnect, stretch.reconnect - 1)}},
+       nullptr, kVerdicts},
+      {"a discard where none can be, after the new connection", {},
+       [&](Record& r) {
+         r.detailed.push_back(kPrefix + "Discarded unexpected message from the signer before message ID " +
+                              tests[stretch.reconnect + 1].id + ": {}");
+       },
+       kDiscards},
       {"a verdict line missing among them", {},
        [&](Record& r) { r.synthetic.erase(r.synthetic.begin() + static_cast<long>(late + 1)); }, kOneVerdictEach},
   };

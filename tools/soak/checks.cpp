@@ -49,23 +49,22 @@ bool isPass(std::string_view verdict) {
 
 /// Which tests a signer that answers twice leaves unsettled. Nothing pairs a
 /// message with its request, so a second answer that comes late can be taken
-/// for the next test's answer (and that test's own for the one after, while
-/// answers keep coming late); a test answered twice is judged by whether its
-/// second answer was seen in time. Their verdicts, discards and reconnects
-/// are not checked, only that each has its one verdict line and that the
-/// totals add up. Fed the tests in order; tells about the last one fed.
+/// for the next test's answer; that test's own answer then comes late for the
+/// one after, and so on, for as long as each answer arrives after the next
+/// test has looked for waiting ones (under load, many tests). Only a new
+/// connection is sure to end such a run. So from a test answered twice late
+/// to the next reconnect, and for a test answered twice at once and the one
+/// after it, verdicts, discards and reconnects are not checked: only that
+/// each test has its one verdict line and that the totals add up. Fed the
+/// tests in order, with whether the detailed log reconnected before each;
+/// tells about the last one fed.
 class Settling {
  public:
-  void next(const SoakTest& test) {
-    verdictOpen_ = test.answeredTwice || window_ > 0;
-    discardsOpen_ = verdictOpen_ || previousTwice_ || closing_;
-    closing_ = false;
-    const bool delayed = (test.styles & (1u << static_cast<unsigned>(Style::kDelay))) != 0;
-    if (test.answeredLate) {
-      window_ = kSettleTests;
-    } else if (window_ > 0 && !delayed && --window_ == 0) {
-      closing_ = true;  // its own answer may still be discarded before the next
-    }
+  void next(const SoakTest& test, bool reconnectedBefore) {
+    verdictOpen_ = test.answeredTwice || (shifting_ && !reconnectedBefore);
+    discardsOpen_ = verdictOpen_ || previousTwice_ || shifting_;
+    if (reconnectedBefore) shifting_ = false;
+    if (test.answeredLate) shifting_ = true;
     previousTwice_ = test.answeredTwice;
   }
   bool verdictSettled() const { return !verdictOpen_; }
@@ -73,11 +72,31 @@ class Settling {
   bool discardsSettled() const { return !discardsOpen_; }
 
  private:
-  /// Tests after a late second answer that it may still shift, each answered
-  /// late itself adding one more.
-  static constexpr int kSettleTests = 3;
-  int window_ = 0;
-  bool verdictOpen_ = false, discardsOpen_ = false, previousTwice_ = false, closing_ = false;
+  bool shifting_ = false;  ///< A late second answer may have shifted the answers since.
+  bool verdictOpen_ = false, discardsOpen_ = false, previousTwice_ = false;
+};
+
+/// Counts per test of one kind of detailed-log line (saturating at 255).
+class PerTest {
+ public:
+  explicit PerTest(std::uint64_t tests) : counts_(tests, 0) {}
+  /// Counts a line naming `id`; false when `id` is not one of the run's tests.
+  bool add(const std::string& id) {
+    std::uint64_t number = 0;
+    if (!parseTestId(id, number) || number >= counts_.size()) return false;
+    if (counts_[number] < 255) ++counts_[number];
+    return true;
+  }
+  unsigned operator[](std::uint64_t number) const { return counts_[number]; }
+
+ private:
+  std::vector<unsigned char> counts_;
+};
+
+/// What the detailed log says happened before and for each test.
+struct DetailedCounts {
+  explicit DetailedCounts(std::uint64_t tests) : requests(tests), reconnects(tests), discards(tests) {}
+  PerTest requests, reconnects, discards;
 };
 
 struct VerdictCounts {
@@ -99,7 +118,8 @@ void expectLine(std::istream& in, const std::string& expected, const char* check
 
 /// Compares synthetic.log with the plan's verdicts and with the console lines between the header
 /// and the summary.
-VerdictCounts checkVerdictLines(const RunPlan& plan, RunRecord& record, Findings& findings) {
+VerdictCounts checkVerdictLines(const RunPlan& plan, RunRecord& record, const DetailedCounts& detailed,
+                                Findings& findings) {
   expectLine(record.console, "Usando porta WebSocket customizada: " + std::to_string(record.port),
              kConsole, "console header", findings);
   expectLine(record.console, "URL do servidor: " + record.url(), kConsole, "console header",
@@ -116,7 +136,7 @@ VerdictCounts checkVerdictLines(const RunPlan& plan, RunRecord& record, Findings
   std::string line;
   for (std::uint64_t i = 0; i < plan.tests; ++i) {
     const SoakTest test = mix.next();
-    settling.next(test);
+    settling.next(test, detailed.reconnects[i] > 0);
     if (!std::getline(record.synthetic, line)) {
       findings.fail(kOneVerdictEach, "synthetic.log ends after " + std::to_string(i) +
                                          " lines; the catalogue has " + std::to_string(plan.tests) +
@@ -226,31 +246,17 @@ void checkSummary(const RunPlan& plan, const VerdictCounts& counts, RunRecord& r
   }
 }
 
-/// Counts per test of one kind of detailed-log line (saturating at 255).
-class PerTest {
- public:
-  explicit PerTest(std::uint64_t tests) : counts_(tests, 0) {}
-  /// Counts a line naming `id`; false when `id` is not one of the run's tests.
-  bool add(const std::string& id) {
-    std::uint64_t number = 0;
-    if (!parseTestId(id, number) || number >= counts_.size()) return false;
-    if (counts_[number] < 255) ++counts_[number];
-    return true;
-  }
-  unsigned operator[](std::uint64_t number) const { return counts_[number]; }
-
- private:
-  std::vector<unsigned char> counts_;
-};
-
 /// The id that starts `text` and ends at a space, a colon or the end.
 std::string leadingId(std::string_view text) {
   return std::string(text.substr(0, text.find_first_of(" :")));
 }
 
-void checkDetailedLog(const RunPlan& plan, RunRecord& record, Findings& findings) {
+/// Reads the detailed log: its requests (checked for order here), reconnects
+/// and discards, per test.
+DetailedCounts scanDetailedLog(const RunPlan& plan, RunRecord& record, Findings& findings) {
   const std::string reconnected = "Reconnected to " + record.url() + " before message ID ";
-  PerTest requests(plan.tests), reconnects(plan.tests), discards(plan.tests);
+  DetailedCounts counts(plan.tests);
+  PerTest &requests = counts.requests, &reconnects = counts.reconnects, &discards = counts.discards;
   std::uint64_t nextRequest = 0;
   std::string line;
   while (std::getline(record.detailed, line)) {
@@ -278,12 +284,17 @@ void checkDetailedLog(const RunPlan& plan, RunRecord& record, Findings& findings
     }
   }
 
+  return counts;
+}
+
+void checkDetailedCounts(const RunPlan& plan, const DetailedCounts& counts, Findings& findings) {
+  const PerTest &requests = counts.requests, &reconnects = counts.reconnects, &discards = counts.discards;
   Mix mix(plan.seed, plan.extras);
   Settling settling;
   SoakTest previous;
   for (std::uint64_t i = 0; i < plan.tests; ++i) {
     SoakTest test = mix.next();
-    settling.next(test);
+    settling.next(test, reconnects[i] > 0);
     if (requests[i] != 1) {
       findings.fail(kOneRequestEach,
                     test.id + " has " + std::to_string(requests[i]) + " request lines");
@@ -350,9 +361,10 @@ void checkErrorOutput(const RunPlan& plan, RunRecord& record, Findings& findings
 }  // namespace
 
 void checkRun(const RunPlan& plan, RunRecord& record, Findings& findings) {
-  VerdictCounts counts = checkVerdictLines(plan, record, findings);
+  const DetailedCounts detailed = scanDetailedLog(plan, record, findings);
+  VerdictCounts counts = checkVerdictLines(plan, record, detailed, findings);
   checkSummary(plan, counts, record, findings);
-  checkDetailedLog(plan, record, findings);
+  checkDetailedCounts(plan, detailed, findings);
   checkErrorOutput(plan, record, findings);
 }
 

@@ -52,10 +52,10 @@ struct RunRecord {
 ///   exactly the tests that follow one that ended the connection, and
 ///   discards a message before exactly the tests that follow an extra message;
 /// - the error output is empty, except for one warning line when messages were discarded.
-/// A test answered twice, and those after a late second answer, are checked
-/// for their one verdict line and their place in the totals only (not their
-/// verdicts, discards or reconnects): which test a late answer lands on is a
-/// matter of timing.
+/// A test answered twice, the one after it, and every test from a late second
+/// answer to the next reconnect are checked for their one verdict line and
+/// their place in the totals only (not their verdicts, discards or
+/// reconnects): which test a late answer lands on is a matter of timing.
 void checkRun(const RunPlan& plan, RunRecord& record, Findings& findings);
 
 }  // namespace soak
