@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/paths.h"
+
 namespace {
 
 using testing::ElementsAreArray;
@@ -81,8 +83,8 @@ TEST(ForgetRewrittenReceivedFileTest, OnlyAGoldenMismatchLosesItsReceivedFileNam
   differs.kind = requests::Verdict::Kind::kGoldenDiffers;
   differs.reason = "Golden file differs: goldens/A.golden.received";
   driver::forgetRewrittenReceivedFile(differs, settings);
-  EXPECT_EQ(differs.reason, "Golden file differs: goldens/A.golden (a later test with the same id rewrites its "
-                            ".received file)");
+  EXPECT_EQ(differs.reason, "Golden file differs: " + platform::joinPath("goldens", "A.golden") +
+                                " (a later test with the same id rewrites its .received file)");
 
   requests::Verdict failed = differs;
   failed.kind = requests::Verdict::Kind::kFailure;
