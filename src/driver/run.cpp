@@ -13,12 +13,15 @@
 #include "config/run_files.h"
 #include "config/settings.h"
 #include "connection/signer_connection.h"
+#include "connection/trust_hint.h"
 #include "driver/catalogue.h"
 #include "driver/entry_run.h"
+#include "driver/shared_ids.h"
 #include "driver/test_selection.h"
 #include "logging/fatal.h"
 #include "logging/line_logger.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "report/junit_report.h"
 #include "report/run_report.h"
 #include "signer/global_config.h"
@@ -47,11 +50,7 @@ std::string openingFailure(const common::Error& error, const std::string& server
     return error.message + " (the signer does not seem to run on port " + port +
            "; start it, or let testar start it with -bg)";
   }
-  if (error.kind == common::ErrorKind::kUntrusted) {
-    return error.message +
-           " (if the signer's certificate authority is not in the system's trust store, name it with "
-           "SSL_CERT_FILE=/path/to/ca.pem)";
-  }
+  if (error.kind == common::ErrorKind::kUntrusted) return error.message + connection::kUntrustedHint;
   return error.message;
 }
 
@@ -128,6 +127,13 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
   const std::unique_ptr<Catalogue> catalogue = std::move(loaded).value();
   std::vector<TestMessage>& testMessages = catalogue->messages;
   selectTests(testMessages, settings.runFilter);
+  // A mistyped filter must not pass as a clean run of nothing.
+  if (!settings.runFilter.empty() && testMessages.empty()) {
+    logging::fatal("No test in " + settings.catalogueFile + " matches -run " + settings.runFilter);
+  }
+
+  const SharedIds shared = findSharedIds(testMessages, settings.catalogueFile, platform::fileNamesIgnoreCase());
+  for (const std::string& warning : shared.warnings) logging::errorLogger().log(warning);
 
   logging::printLine("Iniciando testes de " + std::to_string(testMessages.size()) +
                      " mensagens. Resultados:");
@@ -136,8 +142,10 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
   const auto started = std::chrono::steady_clock::now();
   report::RunReport results(syntheticLogger, logging::errorLogger(), logNames.detailed,
                             !settings.junitFile.empty());
-  for (const TestMessage& message : testMessages) {
-    results.add(runEntry(*ws, message, settings, detailedLogger));
+  for (std::size_t i = 0; i < testMessages.size(); ++i) {
+    requests::Verdict verdict = runEntry(*ws, testMessages[i], settings, detailedLogger);
+    if (shared.rewrittenLater[i]) forgetRewrittenReceivedFile(verdict, settings);
+    results.add(std::move(verdict));
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
 
@@ -149,6 +157,10 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
   for (const std::string& line : results.failureLines()) logging::printLine(line);
   logging::printLine("Testes concluídos. Logs detalhados salvos em '" + logNames.detailed +
                      "' e sintéticos em '" + logNames.synthetic + "'.");
+  if (results.unwrittenSignedFiles() > 0) {
+    logging::errorLogger().log("Warning: " + std::to_string(results.unwrittenSignedFiles()) +
+                               " signed files could not be written; see " + logNames.detailed);
+  }
   const bool reported = settings.junitFile.empty() ||
                         writeJUnitReport(settings.junitFile, results, startedAt, elapsed.count());
 

@@ -8,10 +8,8 @@
 // Windows ends the process when the handlers return.
 //
 // What gives no event (the harness killed from the Task Manager, say) still
-// ends the registered process: it is put in a job object that ends its
-// processes when its last handle, ours, is closed, which Windows does when
-// the harness ends, however it ends. The processes the registered one starts
-// itself leave the job (silent breakaway): only that process is killed.
+// ends the registered process: startProcess put it in the harness's job
+// object (harness_job_win32.h) before it ran its first instruction.
 #include "platform/interrupts.h"
 
 #include <windows.h>
@@ -26,20 +24,6 @@ namespace {
 std::recursive_mutex registrationMutex;
 HANDLE stopProcess = nullptr;
 const char* stopLine = nullptr;
-
-/// The job that ends the registered process with the harness; made on first use.
-HANDLE killOnCloseJob() {
-  static const HANDLE job = [] {
-    const HANDLE made = ::CreateJobObjectW(nullptr, nullptr);
-    if (made == nullptr) return made;
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags =
-        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK;
-    ::SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits);
-    return made;
-  }();
-  return job;
-}
 
 BOOL WINAPI onConsoleEvent(DWORD event) {
   switch (event) {
@@ -76,8 +60,6 @@ void stopOnInterrupt(const ProcessHandle* process, const char* line) {
   const bool running = process != nullptr && process->native != 0 && !process->ended;
   stopProcess = running ? reinterpret_cast<HANDLE>(process->native) : nullptr;
   stopLine = running ? line : nullptr;
-  // Failures are ignored: the console events still stop the process.
-  if (running && killOnCloseJob() != nullptr) ::AssignProcessToJobObject(killOnCloseJob(), stopProcess);
 }
 
 InterruptsHeldBack::InterruptsHeldBack() { registrationMutex.lock(); }

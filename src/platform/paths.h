@@ -9,6 +9,10 @@ namespace platform {
 /// The platform's path separator ('/' on POSIX, '\\' on Windows).
 char pathSeparator();
 
+/// True where two file names that differ only in letter case name the same
+/// file (Windows), false where they name two files (POSIX).
+bool fileNamesIgnoreCase();
+
 /// Joins `dir` and `name` with one separator and cleans the result lexically:
 /// empty elements are ignored (both empty gives ""), repeated separators become
 /// one, "." elements go, ".." removes the element before it where there is one

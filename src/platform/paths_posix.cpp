@@ -4,4 +4,6 @@ namespace platform {
 
 char pathSeparator() { return '/'; }
 
+bool fileNamesIgnoreCase() { return false; }
+
 }  // namespace platform

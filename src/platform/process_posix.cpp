@@ -3,11 +3,14 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,70 +67,120 @@ common::Result<std::string> findExecutable(const std::string& program) {
   return absolutePath(found);
 }
 
-/// The parts of one posix_spawn call, released on every path.
-class SpawnSetup {
- public:
-  SpawnSetup() {
-    ::posix_spawn_file_actions_init(&actions_);
-    ::posix_spawnattr_init(&attributes_);
-  }
-  ~SpawnSetup() {
-    ::posix_spawn_file_actions_destroy(&actions_);
-    ::posix_spawnattr_destroy(&attributes_);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-  posix_spawn_file_actions_t actions_;
-  posix_spawnattr_t attributes_;
+/// What the child reports through its error pipe when it cannot become the
+/// program: the step that failed and its errno.
+struct ChildFailure {
+  enum Step : int { kChdir, kExec, kParentGone } step;
+  int error;
 };
+
+/// In the child: tells the parent what failed, and ends.
+[[noreturn]] void reportAndExit(int reportFd, ChildFailure::Step step, int error) {
+  const ChildFailure failure{step, error};
+  (void)!::write(reportFd, &failure, sizeof failure);
+  ::_exit(127);
+}
+
+/// Runs in the child between fork and exec, so only async-signal-safe calls.
+/// Ties the child's life to ours, sets up its descriptors, signals and working
+/// directory, and becomes the program; on failure writes what failed to
+/// `reportFd` (close-on-exec) and exits.
+[[noreturn]] void becomeProgram(const char* executable, char* const* argv, const char* workingDirectory,
+                                int outputFd, int reportFd, pid_t parent) {
+  auto fail = [reportFd](ChildFailure::Step step, int error) { reportAndExit(reportFd, step, error); };
+#ifdef __linux__
+  // Killed with us however we end, SIGKILL and the OOM killer included. A
+  // parent that died before this took effect would never send it.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) fail(ChildFailure::kParentGone, ESRCH);
+#else
+  (void)parent;
+#endif
+  if (outputFd >= 0 && (::dup2(outputFd, STDOUT_FILENO) < 0 || ::dup2(outputFd, STDERR_FILENO) < 0)) {
+    fail(ChildFailure::kExec, errno);
+  }
+  const int input = ::open("/dev/null", O_RDONLY);
+  if (input < 0) fail(ChildFailure::kExec, errno);
+  if (input != STDIN_FILENO) {
+    if (::dup2(input, STDIN_FILENO) < 0) fail(ChildFailure::kExec, errno);
+    ::close(input);
+  }
+  if (workingDirectory[0] != '\0' && ::chdir(workingDirectory) != 0) fail(ChildFailure::kChdir, errno);
+  // None of our other descriptors; the report pipe closes itself at exec.
+  for (int fd = STDERR_FILENO + 1; fd < reportFd; ++fd) ::close(fd);
+  ::close_range(static_cast<unsigned>(reportFd) + 1, ~0U, 0);
+
+  // Our handlers go before signals are let in again (the parent blocked them
+  // all for the fork): none of ours may run in the child. SIGPIPE and SIGXFSZ
+  // at their defaults even if we ignore them; then no blocked signals.
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  ::sigemptyset(&defaults.sa_mask);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) != 0) continue;
+    const bool caught = (current.sa_flags & SA_SIGINFO) != 0 ||
+                        (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN);
+    if (caught || signal == SIGPIPE || signal == SIGXFSZ) ::sigaction(signal, &defaults, nullptr);
+  }
+  sigset_t noSignals;
+  ::sigemptyset(&noSignals);
+  ::sigprocmask(SIG_SETMASK, &noSignals, nullptr);
+
+  ::execve(executable, argv, environ);
+  reportAndExit(reportFd, ChildFailure::kExec, errno);
+}
 
 /// Starts `executable` (`program` as named by the caller) with standard input
 /// from the null device, standard output and error output on `outputFd` (or
 /// ours when it is -1), in `workingDirectory` (or ours when empty), with no
 /// other descriptor of ours, no blocked signals, and SIGPIPE and SIGXFSZ at
-/// their defaults even if we ignore them.
+/// their defaults even if we ignore them. On Linux the child is killed when
+/// the thread that started it ends (PR_SET_PDEATHSIG), so that it cannot
+/// outlive a harness that was killed.
 common::Result<pid_t> spawn(const std::string& executable, const std::string& program,
                             const std::vector<std::string>& args, const std::string& workingDirectory,
                             int outputFd) {
-  SpawnSetup setup;
-  if (outputFd >= 0) {
-    ::posix_spawn_file_actions_adddup2(&setup.actions_, outputFd, STDOUT_FILENO);
-    ::posix_spawn_file_actions_adddup2(&setup.actions_, outputFd, STDERR_FILENO);
-  }
-  ::posix_spawn_file_actions_addopen(&setup.actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  if (!workingDirectory.empty()) {
-    ::posix_spawn_file_actions_addchdir_np(&setup.actions_, workingDirectory.c_str());
-  }
-  ::posix_spawn_file_actions_addclosefrom_np(&setup.actions_, STDERR_FILENO + 1);
-
-  sigset_t noSignals;
-  sigemptyset(&noSignals);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGXFSZ);
-  ::posix_spawnattr_setsigmask(&setup.attributes_, &noSignals);
-  ::posix_spawnattr_setsigdefault(&setup.attributes_, &defaults);
-  ::posix_spawnattr_setflags(&setup.attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
+  // Everything the child needs is made before the fork: it may not allocate.
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
 
-  pid_t pid = -1;
-  const int error = ::posix_spawn(&pid, executable.c_str(), &setup.actions_, &setup.attributes_,
-                                  argv.data(), environ);
-  if (error != 0) {
-    // Name the working directory when it is what failed.
-    struct stat info;
-    if (!workingDirectory.empty() && ::stat(workingDirectory.c_str(), &info) != 0) {
-      return common::Error{"chdir " + workingDirectory + ": " + errorText(errno)};
-    }
-    return common::Error{"fork/exec " + executable + ": " + errorText(error)};
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return common::Error{"fork/exec " + executable + ": " + errorText(errno)};
+  const pid_t parent = ::getpid();
+  sigset_t all, saved;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &saved);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(report[0]);
+    becomeProgram(executable.c_str(), argv.data(), workingDirectory.c_str(), outputFd, report[1], parent);
   }
-  return pid;
+  const int forkError = errno;
+  ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  ::close(report[1]);
+  if (pid < 0) {
+    ::close(report[0]);
+    return common::Error{"fork/exec " + executable + ": " + errorText(forkError)};
+  }
+
+  // The pipe ends without a byte when the exec succeeded.
+  ChildFailure failure{};
+  ssize_t n;
+  do {
+    n = ::read(report[0], &failure, sizeof failure);
+  } while (n < 0 && errno == EINTR);
+  ::close(report[0]);
+  if (n != static_cast<ssize_t>(sizeof failure)) return pid;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (failure.step == ChildFailure::kChdir) {
+    return common::Error{"chdir " + workingDirectory + ": " + errorText(failure.error)};
+  }
+  return common::Error{"fork/exec " + executable + ": " + errorText(failure.error)};
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "platform/command_line_win32.h"
 #include "platform/files.h"
+#include "platform/harness_job_win32.h"
 #include "platform/paths.h"
 #include "platform/wide_text_win32.h"
 
@@ -130,6 +131,9 @@ struct ChildStreams {
 
 /// Starts `executable` with `commandLine` in `workingDirectory` (ours when
 /// empty) with `streams` as its standard handles and no other handle of ours.
+/// The process is created suspended and put in the harness's job before it
+/// runs, so that no moment passes in which it could outlive the harness.
+/// Returns the process's information with its thread handle closed.
 common::Result<PROCESS_INFORMATION> spawn(const std::wstring& executable, std::wstring commandLine,
                                           const std::string& workingDirectory, const ChildStreams& streams) {
   STARTUPINFOEXW startup{};
@@ -149,7 +153,7 @@ common::Result<PROCESS_INFORMATION> spawn(const std::wstring& executable, std::w
   ::InitializeProcThreadAttributeList(nullptr, 1, 0, &attributeSize);
   std::vector<unsigned char> attributeStorage(attributeSize);
   auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeStorage.data());
-  DWORD flags = CREATE_UNICODE_ENVIRONMENT;
+  DWORD flags = CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED;
   if (!inherited.empty() && ::InitializeProcThreadAttributeList(attributes, 1, 0, &attributeSize)) {
     if (::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(),
                                     inherited.size() * sizeof(HANDLE), nullptr, nullptr)) {
@@ -172,7 +176,16 @@ common::Result<PROCESS_INFORMATION> spawn(const std::wstring& executable, std::w
     }
     return common::Error{"fork/exec " + narrow(executable) + ": " + systemErrorText(error)};
   }
+  // Failing to join the job is ignored: the console events still stop the process.
+  if (const HANDLE job = harnessJob(); job != nullptr) ::AssignProcessToJobObject(job, info.hProcess);
+  const bool resumed = ::ResumeThread(info.hThread) != static_cast<DWORD>(-1);
+  const DWORD resumeError = ::GetLastError();
   ::CloseHandle(info.hThread);
+  if (!resumed) {
+    ::TerminateProcess(info.hProcess, 1);
+    ::CloseHandle(info.hProcess);
+    return common::Error{"fork/exec " + narrow(executable) + ": " + systemErrorText(resumeError)};
+  }
   return info;
 }
 

@@ -16,6 +16,7 @@ void RunReport::add(requests::Verdict verdict) {
   synthetic_.log(syntheticLine(verdict));
   ++total_;
   if (verdict.passed()) ++passed_;
+  unwrittenSignedFiles_ += verdict.unwrittenSignedFiles;
   if (keepAll_ || !verdict.passed()) kept_.push_back(std::move(verdict));
 }
 

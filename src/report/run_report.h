@@ -33,6 +33,8 @@ class RunReport {
   /// True when a message nobody asked for was discarded, before a request or
   /// after an answer: the run was not clean even if every test passed.
   bool discardedUnasked() const { return warnedAboutUnasked_; }
+  /// Signed files that the tests could not write, all told.
+  long long unwrittenSignedFiles() const { return unwrittenSignedFiles_; }
 
   /// "Falhas:" and "  ID: reason" (the reason on one line) for each failed
   /// test, in order; nothing when every test passed.
@@ -55,6 +57,7 @@ class RunReport {
   bool warnedAboutUnasked_ = false;
   long long total_ = 0;
   long long passed_ = 0;
+  long long unwrittenSignedFiles_ = 0;
   std::vector<requests::Verdict> kept_;
 };
 

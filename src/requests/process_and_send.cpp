@@ -59,6 +59,7 @@ class Exchange {
       failed(Ending::kFailed, "out of memory", "out of memory during message ID " + id_);
     }
     Verdict verdict = judge(test_, outcome_, surplus_, golden_);
+    verdict.unwrittenSignedFiles = unwrittenSignedFiles_;
     verdict.elapsed = Clock::now() - start_;
     return verdict;
   }
@@ -105,15 +106,20 @@ class Exchange {
   /// Takes messages with `take` until none is left, logging each one that
   /// is not blank as "Discarded unexpected message from the signer " +
   /// `where` + the id. A failure ends the taking (a connection that fails
-  /// meanwhile is lost, and reopened before the next send). Returns how many
-  /// were logged.
+  /// meanwhile, a message that never finished arriving or the signer gone, is
+  /// logged as any failed read, lost, and reopened before the next send).
+  /// Returns how many were logged.
   int discard(Take take, const char* where) {
     const Clock::time_point finishBy = connection::deadlineAfter(settings_.testTimeout);
     int discarded = 0;
     while (!ws_.lost()) {
       std::string message;
       common::Result<bool> taken = (ws_.*take)(message, finishBy);
-      if (!taken.ok() || !taken.value()) break;
+      if (!taken.ok()) {
+        detailed_.log(std::string("Error receiving unexpected message ") + where + id_ + ": " + taken.message());
+        break;
+      }
+      if (!taken.value()) break;
       if (isBlank(message)) continue;
       ++discarded;
       detailed_.logWith([&](std::string& line) {
@@ -214,8 +220,10 @@ class Exchange {
       json::appendRendering(line, response);
     });
 
-    saveSignedFiles(response, outcome_.command, reqType, id_, std::string(test_.fileName),
-                    std::string(test_.outputDir), detailed_);
+    // A file that cannot be written is the harness's failure, not the
+    // signer's: the verdict stands, and the run counts it.
+    unwrittenSignedFiles_ = saveSignedFiles(response, outcome_.command, reqType, id_, std::string(test_.fileName),
+                                            std::string(test_.outputDir), detailed_);
 
     switch (settings_.goldenMode) {
       case config::GoldenMode::kUpdate:
@@ -270,6 +278,7 @@ class Exchange {
   ExchangeOutcome outcome_;
   std::optional<GoldenOutcome> golden_;
   int surplus_ = 0;
+  int unwrittenSignedFiles_ = 0;
 };
 
 }  // namespace

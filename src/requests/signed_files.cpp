@@ -24,18 +24,24 @@ common::Status writeSignedFile(const std::string& path, std::string_view content
   return written;
 }
 
-void saveListSignatures(const json::Array& list, const std::string& directory,
-                        const std::string& messageID, const std::string& fileName,
-                        const std::string& extension, logging::LineLogger& detailedLogger) {
+/// The list's text elements, each in its own file; returns how many could not be written.
+int saveListSignatures(const json::Array& list, const std::string& directory,
+                       const std::string& messageID, const std::string& fileName,
+                       const std::string& extension, logging::LineLogger& detailedLogger) {
+  int unwritten = 0;
   for (std::size_t index = 0; index < list.size(); ++index) {
     if (!list[index].isString()) continue;  // skipped, but its index is used up
     const std::string name = (index == 0 && !fileName.empty())
                                  ? fileName
                                  : messageID + "-" + std::to_string(index) + extension;
     const std::string path = platform::joinPath(directory, name);
-    if (writeSignedFile(path, list[index].asString(), messageID, detailedLogger).ok())
+    if (writeSignedFile(path, list[index].asString(), messageID, detailedLogger).ok()) {
       detailedLogger.log("Saved signed file: " + path);
+    } else {
+      ++unwritten;
+    }
   }
+  return unwritten;
 }
 
 /// A discarding sink: decoding goes on only to find out whether the text is base64.
@@ -50,8 +56,8 @@ void logSaved(const std::string& path, std::uint64_t bytes, logging::LineLogger&
 
 /// A pdf or xml signature: decoded straight into its file, a megabyte at a
 /// time, so that no decoded copy of it is ever held whole. A text that is not
-/// base64 is saved as it is.
-void saveDecodedSignature(const std::string& signature, const std::string& path, const std::string& messageID,
+/// base64 is saved as it is. False when the file could not be written.
+bool saveDecodedSignature(const std::string& signature, const std::string& path, const std::string& messageID,
                           logging::LineLogger& detailedLogger) {
   common::Result<std::unique_ptr<platform::OutputFile>> file =
       platform::OutputFile::create(path, config::kSignedFileMode);
@@ -73,46 +79,50 @@ void saveDecodedSignature(const std::string& signature, const std::string& path,
   if (outcome.decodeError) {
     detailedLogger.log("Error decoding signature for message ID " + messageID + ": " +
                        outcome.decodeError->message);
-    if (writeSignedFile(path, signature, messageID, detailedLogger).ok()) {
-      logSaved(path, signature.size(), detailedLogger);
-    }
-    return;
+    if (!writeSignedFile(path, signature, messageID, detailedLogger).ok()) return false;
+    logSaved(path, signature.size(), detailedLogger);
+    return true;
   }
   if (writeError) {
     detailedLogger.log("Error writing signed file for message ID " + messageID + ": " + writeError->message);
-    return;
+    return false;
   }
   logSaved(path, outcome.bytes, detailedLogger);
+  return true;
 }
 
-void saveSingleSignature(const std::string& signature, const std::string& reqType,
+/// The one signature in its file; false when it could not be written.
+bool saveSingleSignature(const std::string& signature, const std::string& reqType,
                          const std::string& directory, const std::string& messageID,
                          const std::string& fileName, logging::LineLogger& detailedLogger) {
   const std::string name = fileName.empty() ? messageID + config::signatureExtension(reqType) : fileName;
   const std::string path = platform::joinPath(directory, name);
-  if (reqType == "pdf" || reqType == "xml") {
-    saveDecodedSignature(signature, path, messageID, detailedLogger);
-  } else if (writeSignedFile(path, signature, messageID, detailedLogger).ok()) {
-    logSaved(path, signature.size(), detailedLogger);
-  }
+  if (reqType == "pdf" || reqType == "xml") return saveDecodedSignature(signature, path, messageID, detailedLogger);
+  if (!writeSignedFile(path, signature, messageID, detailedLogger).ok()) return false;
+  logSaved(path, signature.size(), detailedLogger);
+  return true;
 }
 
 }  // namespace
 
-void saveSignedFiles(const json::MaybeObject& response, const std::string& command,
-                     const std::string& reqType, const std::string& messageID,
-                     const std::string& fileName, const std::string& directory,
-                     logging::LineLogger& detailedLogger) {
-  if (!response) return;
+int saveSignedFiles(const json::MaybeObject& response, const std::string& command,
+                    const std::string& reqType, const std::string& messageID,
+                    const std::string& fileName, const std::string& directory,
+                    logging::LineLogger& detailedLogger) {
+  if (!response) return 0;
+  int unwritten = 0;
 
   auto list = response->find("listOfSignatures");
   if (list != response->end() && list->second.isArray())
-    saveListSignatures(list->second.asArray(), directory, messageID, fileName,
-                       config::getSignedFileExtension(command), detailedLogger);
+    unwritten += saveListSignatures(list->second.asArray(), directory, messageID, fileName,
+                                    config::getSignedFileExtension(command), detailedLogger);
 
   const std::string* signature = json::stringMember(response, "signature");
-  if (signature != nullptr && !signature->empty() && command == "sign")
-    saveSingleSignature(*signature, reqType, directory, messageID, fileName, detailedLogger);
+  if (signature != nullptr && !signature->empty() && command == "sign" &&
+      !saveSingleSignature(*signature, reqType, directory, messageID, fileName, detailedLogger)) {
+    ++unwritten;
+  }
+  return unwritten;
 }
 
 }  // namespace requests

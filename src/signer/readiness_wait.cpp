@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "connection/signer_connection.h"
+#include "connection/trust_hint.h"
 #include "logging/fatal.h"
 #include "logging/line_logger.h"
 #include "platform/interrupts.h"
@@ -44,6 +45,12 @@ common::Status waitUntilReady(const std::string& serverURL, int attempts, std::c
       pauseFor(pause);
       if (auto gone = checkEnded()) return *gone;
       return common::Status::Ok();
+    }
+    // A certificate that does not verify came from a signer that is up:
+    // waiting longer cannot make it trusted.
+    if (probed.kind() == common::ErrorKind::kUntrusted) {
+      return common::Error{"Divoverod answered, but its certificate is not trusted: " + probed.message() +
+                           connection::kUntrustedHint};
     }
     lastError = probed.message();
     if (auto gone = checkEnded()) return *gone;

@@ -23,9 +23,10 @@ using EndCheck = std::function<std::optional<std::string>()>;
 /// Prints the waiting line, then tries `probe` up to `attempts` times with
 /// `pause` after every attempt, the successful one included (after the ready
 /// line). Returns the run's fatal message when `serverURL` does not parse (no
-/// attempt made), every attempt failed (naming the last attempt's failure), or
-/// `ended` reports the signer gone: it is asked after every failed attempt and
-/// every pause, the pause after the success included.
+/// attempt made), an attempt found the signer's certificate untrusted (at
+/// once: the signer is up), every attempt failed (naming the last attempt's
+/// failure), or `ended` reports the signer gone: it is asked after every
+/// failed attempt and every pause, the pause after the success included.
 common::Status waitUntilReady(const std::string& serverURL, int attempts, std::chrono::milliseconds pause,
                               const ReadinessProbe& probe, const Pause& sleep = {},
                               const EndCheck& ended = {});

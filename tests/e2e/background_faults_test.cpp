@@ -113,27 +113,35 @@ struct InterruptCase {
   int signal;
 };
 
-class InterruptTest : public BackgroundModeTest, public testing::WithParamInterface<InterruptCase> {};
+/// Background runs that a signal reaches while testar waits for an answer.
+class SignalledRunTest : public BackgroundModeTest {
+ protected:
+  /// Runs one test that the stand-in answers only after ten seconds, and
+  /// sends `signal` to testar once the signer runs and testar has been busy
+  /// with the test a moment.
+  testsupport::ProcessOutcome runSignalled(int signal) {
+    testsupport::writeTextFile(
+        harness_ / "cat.json",
+        R"([{"id":"SLOW","messageContent":{"command":"sign","type":"text","standin":{"delayMs":10000}}}])");
+    testsupport::RunOptions options;
+    std::jthread sender;
+    options.onStarted = [&](long testar) {
+      sender = std::jthread([this, testar, signal] {
+        for (int i = 0; i < 500 && javaPid() < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+        ::kill(static_cast<pid_t>(testar), signal);
+      });
+    };
+    auto outcome = runBackground({}, 60, options);
+    if (sender.joinable()) sender.join();
+    return outcome;
+  }
+};
+
+class InterruptTest : public SignalledRunTest, public testing::WithParamInterface<InterruptCase> {};
 
 TEST_P(InterruptTest, StopsTheSignerThenEndsAsTheSignalWould) {
-  // One test that the stand-in answers only after ten seconds: the signal
-  // comes while testar waits for it.
-  testsupport::writeTextFile(
-      harness_ / "cat.json",
-      R"([{"id":"SLOW","messageContent":{"command":"sign","type":"text","standin":{"delayMs":10000}}}])");
-  testsupport::RunOptions options;
-  std::jthread interrupter;
-  options.onStarted = [&](long testar) {
-    interrupter = std::jthread([this, testar] {
-      // Once the signer runs and testar has been busy with the test a moment.
-      for (int i = 0; i < 500 && javaPid() < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      std::this_thread::sleep_for(std::chrono::milliseconds(3500));
-      ::kill(static_cast<pid_t>(testar), GetParam().signal);
-    });
-  };
-
-  auto outcome = runBackground({}, 60, options);
-  interrupter.join();
+  auto outcome = runSignalled(GetParam().signal);
 
   const auto lines = consoleLines(outcome.out);
   ASSERT_FALSE(lines.empty());
@@ -161,6 +169,17 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
                          testing::Values(InterruptCase{"Interrupt", SIGINT}, InterruptCase{"Terminate", SIGTERM},
                                          InterruptCase{"HangUp", SIGHUP}),
                          [](const testing::TestParamInfo<InterruptCase>& info) { return info.param.name; });
+
+TEST_F(SignalledRunTest, SignerEndsWithATestarThatIsKilledOutright) {
+  // SIGKILL (or the OOM killer) gives testar no chance to stop the signer;
+  // the system ends it with testar, or the next run meets "port in use".
+  auto outcome = runSignalled(SIGKILL);
+
+  EXPECT_EQ(outcome.exitStatus, 128 + SIGKILL) << outcome.err;
+  EXPECT_THAT(consoleLines(outcome.out), Contains("Iniciando testes de 1 mensagens. Resultados:"));
+  ASSERT_TRUE(javaLaunched());
+  EXPECT_TRUE(signerEndsSoon()) << "the signer outlived testar";
+}
 
 TEST_F(BackgroundModeTest, ConsoleClosedEarlyIsAFailedWriteAndTheRunCompletes) {
   // testar | head -c 10: the reader goes away after the first bytes.

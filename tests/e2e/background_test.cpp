@@ -192,11 +192,22 @@ TEST_F(BackgroundModeTest, JavaThatCannotBeStartedEndsTheRunWithNothingToStop) {
   }
 }
 
-TEST_F(BackgroundModeTest, FatalErrorAfterTheLaunchStillStopsTheSigner) {
-  auto outcome = runTestar({"-bg", "-ws", port_, "-t", "missing.json"});
+struct FatalAfterLaunchCase {
+  const char* name;
+  std::vector<std::string> args;  // after -bg -ws PORT
+  const char* fatalStart;
+};
+
+class FatalAfterLaunchTest : public BackgroundModeTest,
+                             public testing::WithParamInterface<FatalAfterLaunchCase> {};
+
+TEST_P(FatalAfterLaunchTest, StillStopsTheSigner) {
+  std::vector<std::string> args = {"-bg", "-ws", port_};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  auto outcome = runTestar(args);
 
   EXPECT_EQ(outcome.exitStatus, 1);
-  EXPECT_THAT(fatalLine(outcome), StartsWith("Error reading test messages file: "));
+  EXPECT_THAT(fatalLine(outcome), StartsWith(GetParam().fatalStart));
   EXPECT_THAT(consoleLines(outcome.out),
               ElementsAre("Usando porta WebSocket customizada: " + port_, "URL do servidor: " + url(),
                           "Iniciando Divoverod Tarvel em background...", "Aguardando inicialização do servidor...",
@@ -204,6 +215,15 @@ TEST_F(BackgroundModeTest, FatalErrorAfterTheLaunchStillStopsTheSigner) {
   ASSERT_TRUE(javaLaunched());
   EXPECT_TRUE(signerEndsSoon()) << "the signer outlived the fatal error";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FatalAfterLaunchTest,
+    testing::Values(FatalAfterLaunchCase{"MissingCatalogue", {"-t", "missing.json"},
+                                         "Error reading test messages file: "},
+                    // A mistyped -run must not make a green run of nothing.
+                    FatalAfterLaunchCase{"RunSelectsNoTest", {"-t", "cat.json", "-run", "^BG-2$"},
+                                         "No test in cat.json matches -run ^BG-2$"}),
+    [](const testing::TestParamInfo<FatalAfterLaunchCase>& info) { return info.param.name; });
 
 TEST_F(BackgroundModeTest, SignerThatStartsLateIsWaitedFor) {
   setEnvironment("FAKE_JAVA_DELAY=2");
@@ -242,6 +262,28 @@ TEST_F(BackgroundModeTest, SignerThatNeverAnswersEndsTheRunAfterThirtyAttempts) 
   EXPECT_GE(elapsed, std::chrono::seconds(30));
   ASSERT_TRUE(javaLaunched());
   EXPECT_TRUE(signerEndsSoon()) << "the silent signer outlived the run";
+}
+
+TEST_F(BackgroundModeTest, UntrustedCertificateEndsTheWaitAtOnce) {
+  // The signer is up; only its certificate authority is unknown. Waiting
+  // thirty attempts for it would change nothing.
+  setEnvironment("SSL_CERT_FILE=/dev/null");
+
+  const auto start = std::chrono::steady_clock::now();
+  auto outcome = runBackground();
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+
+  EXPECT_EQ(outcome.exitStatus, 1);
+  const std::string fatal = fatalLine(outcome);
+  EXPECT_THAT(fatal, StartsWith("Divoverod answered, but its certificate is not trusted: "));
+  EXPECT_THAT(fatal, HasSubstr("name it with SSL_CERT_FILE=/path/to/ca.pem)"));
+  EXPECT_THAT(consoleLines(outcome.out),
+              ElementsAre("Usando porta WebSocket customizada: " + port_, "URL do servidor: " + url(),
+                          "Iniciando Divoverod Tarvel em background...", "Aguardando inicialização do servidor...",
+                          kStopLine));
+  EXPECT_LT(elapsed, std::chrono::seconds(15));
+  ASSERT_TRUE(javaLaunched());
+  EXPECT_TRUE(signerEndsSoon()) << "the signer outlived the fatal error";
 }
 
 TEST_F(BackgroundModeTest, SignerLogNameTakenByADirectorySendsItsOutputToTheConsole) {

@@ -96,17 +96,49 @@ TEST_F(SignedFilesTest, SingleSignatureIsDecodedForPdfAndXmlOnly) {
   EXPECT_EQ(*(list + 1), "✅ Saved signed file: " + testsupport::testarPath("arquivos-assinados/both.pdf") + " (2 bytes)");
 }
 
-TEST_F(SignedFilesTest, WriteFailuresAreLoggedAndTheVerdictStands) {
+struct WriteFailureCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string logSuffix;  // "-S" for -suffix S
+  const char* verdictW;
+  const char* verdictS;
+};
+
+class SignedFileWriteFailureTest : public SignedFilesTest, public testing::WithParamInterface<WriteFailureCase> {};
+
+TEST_P(SignedFileWriteFailureTest, IsLoggedTheVerdictStandsAndTheRunEndsWithAWarning) {
+  const WriteFailureCase& c = GetParam();
   std::filesystem::create_directories(dir_.path() / "arquivos-assinados" / "W-0.p7s");
+  std::filesystem::create_directories(dir_.path() / "golden_files" / "sub");
   auto outcome = runCatalogue(catalogue({
-      entry("W", "sign", "pdf", R"({"listOfSignatures":["a","b"]})"),
-      entry("sub/S", "sign", "text", R"({"signature":"into a subdirectory"})"),
-  }));
+                                  entry("W", "sign", "pdf", R"({"listOfSignatures":["a","b"]})"),
+                                  entry("sub/S", "sign", "text", R"({"signature":"into a subdirectory"})"),
+                              }),
+                              c.args);
   EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
   EXPECT_EQ(signedFile("W-1.p7s"), "b");
-  auto details = detailed();
+  EXPECT_THAT(logLines("synthetic" + c.logSuffix + ".log"), ElementsAre(c.verdictW, c.verdictS));
+  auto details = logLines("detailed" + c.logSuffix + ".log");
   EXPECT_THAT(details, Contains(testing::StartsWith("Error writing signed file for message ID W: ")));
   EXPECT_THAT(details, Contains(testing::StartsWith("Error writing signed file for message ID sub/S: ")));
+  // The console says Success; the error output says what nobody would look for.
+  EXPECT_THAT(testsupport::stripTimestamps(outcome.err),
+              ElementsAre("Warning: 2 signed files could not be written; see detailed" + c.logSuffix + ".log"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SignedFileWriteFailureTest,
+    testing::Values(WriteFailureCase{"Default", {}, "", "ID: W, Status: Success, Command: sign",
+                                     "ID: sub/S, Status: Success, Command: sign"},
+                    WriteFailureCase{"UpdateWithSuffix", {"-update", "-suffix", "S"}, "-S",
+                                     "ID: W, Golden file updated: W.golden",
+                                     "ID: sub/S, Golden file updated: sub/S.golden"}),
+    [](const testing::TestParamInfo<WriteFailureCase>& info) { return info.param.name; });
+
+TEST_F(SignedFilesTest, NoWarningWhenEveryFileIsWritten) {
+  auto outcome = runCatalogue(catalogue({entry("W", "sign", "pdf", R"({"listOfSignatures":["a","b"]})")}));
+  EXPECT_EQ(outcome.exitStatus, 0);
+  EXPECT_EQ(outcome.err, "");
 }
 
 // The reasons the Windows build gives for names it will not write (a device,

@@ -112,9 +112,20 @@ INSTANTIATE_TEST_SUITE_P(
                     SelectionCase{"AnywhereInTheId", "pdf", {"xml-pdf"}},
                     SelectionCase{"Alternatives", "^(PDF-2|XML-1)$", {"PDF-2", "XML-1"}},
                     SelectionCase{"CaseMatters", "PDF", {"PDF-1", "PDF-2"}},
-                    SelectionCase{"NothingMatches", "^nothing$", {}},
                     SelectionCase{"Empty", "", {"PDF-1", "PDF-2", "XML-1", "xml-pdf"}}),
     [](const testing::TestParamInfo<SelectionCase>& info) { return info.param.name; });
+
+TEST_F(RunTest, RunThatSelectsNoTestIsFatal) {
+  // A mistyped filter would otherwise run nothing and exit 0: a green CI job.
+  for (const std::string& catalogue : {"[" + scriptedEntry("PDF-1", "{}") + "]", std::string("[]")}) {
+    SCOPED_TRACE(catalogue);
+    auto outcome = runCatalogue(catalogue, {"-run", "^nothing$"});
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_THAT(testsupport::stripTimestamps(outcome.err), ElementsAre("No test in cat.json matches -run ^nothing$"));
+    EXPECT_THAT(consoleLines(outcome), Not(Contains(StartsWith("Iniciando testes"))));
+    EXPECT_THAT(synthetic(), ElementsAre());
+  }
+}
 
 TEST_F(RunTest, InvalidRunExpressionIsAnOptionError) {
   auto outcome = runCatalogue("[]", {"-run", "(unclosed"});
@@ -190,6 +201,34 @@ TEST_F(GoldenMismatchTest, DifferingResponseIsKeptAsReceivedAndTheDiffIsLogged) 
   // Once the response matches again, the stale .received file goes.
   ASSERT_EQ(runCatalogue(catalogueWith(R"({"a":1,"b":"old","c":true})"), {"-test-golden"}).exitStatus, 0);
   EXPECT_FALSE(exists("golden_files/T.golden.received"));
+}
+
+TEST_F(GoldenMismatchTest, RepeatedIdWarnsAndNeverNamesAReceivedFileALaterTestRewrites) {
+  ASSERT_EQ(runCatalogue(catalogueWith(R"({"a":1})"), {"-update"}).exitStatus, 0);
+  // The first T differs, the second matches (which removes the .received
+  // file), the third differs again and leaves its own response there.
+  auto outcome = runCatalogue("[" + scriptedEntry("T", R"({"a":2})") + "," + scriptedEntry("T", R"({"a":1})") + "," +
+                                  scriptedEntry("T", R"({"a":3})") + "]",
+                              {"-test-golden"});
+
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_THAT(testsupport::stripTimestamps(outcome.err),
+              ElementsAre("Warning: the id T appears 3 times in cat.json; its files are written by each in turn"));
+  EXPECT_THAT(failureBlock(consoleLines(outcome)),
+              ElementsAre("Falhas:",
+                          "  T: Golden file differs: " + testsupport::testarPath("golden_files/T.golden") +
+                              " (a later test with the same id rewrites its .received file)",
+                          "  T: Golden file differs: " + testsupport::testarPath("golden_files/T.golden.received")));
+  EXPECT_EQ(file("golden_files/T.golden.received"), "{\n  \"a\": 3\n}\n");
+}
+
+TEST_F(RunTest, IdsThatDifferOnlyInCaseAreWarnedAboutOnEveryPlatform) {
+  auto outcome = runCatalogue("[" + scriptedEntry("Caso", "{}") + "," + scriptedEntry("caso", "{}") + "]");
+  EXPECT_EQ(outcome.exitStatus, 0);
+  EXPECT_THAT(testsupport::stripTimestamps(outcome.err),
+              ElementsAre("Warning: the ids Caso and caso differ only in letter case; on Windows they share their "
+                          "files"));
+  EXPECT_THAT(synthetic(), ElementsAre("ID: Caso, Status: Success, Command: sign", "ID: caso, Status: Success, Command: sign"));
 }
 
 TEST_F(GoldenMismatchTest, UpdateRemovesAStaleReceivedFile) {

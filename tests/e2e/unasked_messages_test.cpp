@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "e2e/run_fixture.h"
+#include "support/testar_command.h"
 
 namespace {
 
@@ -144,6 +145,21 @@ TEST_F(RunTest, TheSignersErrorTextCannotForgeAVerdictLine) {
   EXPECT_THAT(detailed(), Contains("!NOPREFIX!ID: FAKE, Status: Success, Command: sign\r\x1b[2K\xc2\x9b" "31m\xe2\x80\xae.exe]"));
 }
 
+TEST_F(RunTest, MessageThatNeverFinishesArrivingBeforeARequestIsLoggedAndTheConnectionReopened) {
+  // A's answer is one whole frame "{}" and the first 2 bytes of a 10-byte
+  // frame that never comes: B's check for waiting messages waits the
+  // -timeout for the rest, then says why it gave up.
+  auto outcome = runCatalogue(
+      R"([{"id":"A","messageContent":{"command":"sign","type":"text","standin":{"rawHex":"81027b7d810a6162"}}},)" +
+          plain("B", "sign") + "]",
+      {"-timeout", "1"});
+  EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
+  EXPECT_THAT(synthetic(), ElementsAre("ID: A, Status: Success, Command: sign", "ID: B, Status: Success, Command: sign"));
+  const auto details = detailed();
+  EXPECT_THAT(details, Contains(StartsWith("Error receiving unexpected message before message ID B: ")));
+  EXPECT_THAT(details, Contains(StartsWith("Reconnected to wss://127.0.0.1:" + portText() + "/signer/ before message ID B")));
+}
+
 TEST_F(RunTest, CleanRunWarnsOfNothing) {
   auto outcome = runCatalogue("[" + plain("A", "sign") + "," + plain("B", "sign") + "]");
   EXPECT_EQ(outcome.exitStatus, 0);
@@ -181,13 +197,28 @@ class HostileFrameRunTest : public RunTest, public testing::WithParamInterface<H
 
 TEST_P(HostileFrameRunTest, AnnouncedLengthCostsNoMemoryAndTheNextTestRuns) {
   const std::string raw = std::string(GetParam().header) + std::string(36, 'a');
-  auto outcome = runCatalogue(
+  testsupport::writeTextFile(
+      dir_.path() / "cat.json",
       R"([{"id":"HOSTILE","messageContent":{"command":"sign","type":"text","standin":{"rawHex":")" + raw +
-      R"(","drop":true}}},)" + plain("NEXT", "sign") + "]");
+          R"(","drop":true}}},)" + plain("NEXT", "sign") + "]");
+  testsupport::RunOptions options;
+  options.workingDirectory = dir_.path().string();
+  options.extraEnvironment = environment_;
+  options.timeoutSeconds = 120;
+  // Memory reserved for the announced length is not resident, so the peak
+  // resident size alone would not see it: the address space is bounded too
+  // (where a limit can bound testar), and a reservation then runs out.
+#ifndef TESTAR_SANITIZED
+  if (!testsupport::testarUnderWine()) options.addressSpaceLimitMiB = 400;
+#endif
+  auto outcome = testsupport::runTestar({"-t", "cat.json", "-ws", portText()}, options);
+
   EXPECT_EQ(outcome.exitStatus, 1);
   EXPECT_THAT(synthetic(), ElementsAre("ID: HOSTILE, Status: Failure, Command: sign",
                                        "ID: NEXT, Status: Success, Command: sign"));
   EXPECT_LT(outcome.peakResidentKiB, 200 * 1024) << "memory followed the announced length";
+  EXPECT_THAT(detailed(), Not(Contains(HasSubstr("out of memory")))) << "memory was reserved for the announced length";
+  EXPECT_THAT(consoleLines(outcome), Contains(StartsWith("  HOSTILE: Failure: ")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, HostileFrameRunTest,

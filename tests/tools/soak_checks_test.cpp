@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,7 +35,11 @@ struct Record {
 /// before the next request (and, after the last test, never).
 enum class Found { kAfterTheReply, kBeforeTheNextRequest };
 
-Record faithfulRecord(const RunPlan& plan, Found found = Found::kAfterTheReply) {
+/// `verdicts` puts other verdict lines (without the date-time) in place of
+/// the plan's for some tests, as a signer that answered twice may cause; the
+/// summary follows the lines.
+Record faithfulRecord(const RunPlan& plan, Found found = Found::kAfterTheReply,
+                      const std::map<std::uint64_t, std::string>& verdicts = {}) {
   Record r;
   r.console = {
       "Usando porta WebSocket customizada: " + std::to_string(kPort), "URL do servidor: " + kUrl,
@@ -60,14 +65,15 @@ Record faithfulRecord(const RunPlan& plan, Found found = Found::kAfterTheReply) 
     r.detailed.push_back(kPrefix + "Received response for message ID " + test.id +
                          ": map[list:[<a>");
     r.detailed.push_back("</a>]]");  // a response rendering that spans lines
-    bool passes = test.passes;
-    std::string verdict = test.verdict;
+    const auto other = verdicts.find(i);
+    std::string verdict = other != verdicts.end() ? other->second : test.verdict;
+    bool passes = other != verdicts.end() ? verdict.find(", Status: Success") != std::string::npos : test.passes;
     if (test.sendsExtra && found == Found::kAfterTheReply) {
       r.detailed.push_back(kPrefix +
                            "Discarded unexpected message from the signer after the response for message ID " +
                            test.id + ": {\"unsolicited\":true}");
       discarded = true;
-      if (passes) {
+      if (passes && other == verdicts.end()) {
         verdict = test.answeredTwiceVerdict;
         passes = false;
       }
@@ -156,6 +162,98 @@ TEST(SoakMixTest, SameSeedSameTestsWhateverTheLength) {
   EXPECT_EQ(number, 1234u);
   for (const char* bad : {"soak-", "soak-01", "soak-1x", "test-1", "soak--1"}) {
     EXPECT_FALSE(parseTestId(bad, number)) << bad;
+  }
+}
+
+TEST(SoakMixTest, HasRequestsAnsweredTwiceAtOnceAndLateOnlyWithExtras) {
+  for (bool extras : {true, false}) {
+    Mix mix(kSeed, extras);
+    int atOnce = 0, late = 0;
+    for (int i = 0; i < 2000; ++i) {
+      const SoakTest test = mix.next();
+      EXPECT_FALSE(test.answeredTwice && test.sendsExtra) << test.id;
+      if (test.answeredTwice) (test.answeredLate ? late : atOnce) += 1;
+      if (test.answeredTwice) {
+        EXPECT_NE(test.entry.find("\"twice\":true"), std::string::npos) << test.entry;
+      }
+      if (test.answeredLate) {
+        EXPECT_NE(test.entry.find("\"extraDelayMs\":"), std::string::npos) << test.entry;
+      }
+    }
+    EXPECT_EQ(atOnce > 0 && late > 0, extras) << atOnce << " at once, " << late << " late";
+  }
+}
+
+/// A test answered twice late, and the first test after it that starts on
+/// a new connection (the one after a close or a drop), with nothing else
+/// answered twice between them: the first such stretch in the plan.
+struct LateStretch {
+  std::uint64_t late = 0, reconnect = 0;
+};
+
+LateStretch lateStretch(const std::vector<SoakTest>& tests) {
+  for (std::uint64_t i = 0; i < tests.size(); ++i) {
+    if (!tests[i].answeredLate) continue;
+    for (std::uint64_t k = i + 1; k + 1 < tests.size() && !tests[k].answeredTwice; ++k) {
+      if (tests[k].endsConnection && k >= i + 3) return {i, k + 1};
+      if (tests[k].endsConnection) break;
+    }
+  }
+  ADD_FAILURE() << "the plan has no such stretch";
+  return {};
+}
+
+TEST(SoakChecksTest, LateSecondAnswerMayShiftVerdictsUntilANewConnectionButNotTheLines) {
+  const RunPlan plan{kSeed, true, kTests};
+  std::vector<SoakTest> tests;
+  Mix mix(plan.seed, plan.extras);
+  for (std::uint64_t i = 0; i < plan.tests; ++i) tests.push_back(mix.next());
+  const LateStretch stretch = lateStretch(tests);
+  const std::uint64_t late = stretch.late;
+  /// Test `i`'s verdict line with the status of test `from`'s.
+  auto shifted = [&](std::uint64_t i, std::uint64_t from) {
+    const std::string& source = tests[from].verdict;
+    return "ID: " + tests[i].id + ", " + source.substr(source.find(", ") + 2) + " (" + tests[from].id + "'s)";
+  };
+  std::map<std::uint64_t, std::string> shiftedToTheEnd;
+  for (std::uint64_t k = late + 1; k < stretch.reconnect; ++k) shiftedToTheEnd[k] = shifted(k, k - 1);
+  const std::string twice =
+      "ID: " + tests[late].id + ", Status: Failure, Command: sign, Error: the signer answered twice";
+  struct Case {
+    const char* what;
+    std::map<std::uint64_t, std::string> verdicts;
+    std::function<void(Record&)> change;
+    const char* check;  // nullptr: passes
+  };
+  const std::vector<Case> cases = {
+      {"the test answered twice fails on it", {{late, twice}}, nullptr, nullptr},
+      {"every test up to the new connection is judged on the answer before its own", shiftedToTheEnd,
+       [&](Record& r) {
+         r.detailed.push_back(kPrefix + "Discarded unexpected message from the signer before message ID " +
+                              tests[late + 2].id + ": {}");
+       },
+       nullptr},
+      {"a shift on the new connection", {{stretch.reconnect, shifted(stretch.reconnect, stretch.reconnect - 1)}},
+       nullptr, kVerdicts},
+      {"a discard where none can be, after the new connection", {},
+       [&](Record& r) {
+         r.detailed.push_back(kPrefix + "Discarded unexpected message from the signer before message ID " +
+                              tests[stretch.reconnect + 1].id + ": {}");
+       },
+       kDiscards},
+      {"a verdict line missing among them", {},
+       [&](Record& r) { r.synthetic.erase(r.synthetic.begin() + static_cast<long>(late + 1)); }, kOneVerdictEach},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Record record = faithfulRecord(plan, Found::kAfterTheReply, c.verdicts);
+    if (c.change) c.change(record);
+    Findings findings = check(plan, record);
+    if (c.check == nullptr) {
+      EXPECT_TRUE(findings.ok()) << findings.report();
+    } else {
+      EXPECT_TRUE(findings.failed(c.check)) << "not caught; findings:\n" << findings.report();
+    }
   }
 }
 

@@ -50,6 +50,60 @@ bool isPass(std::string_view verdict) {
   return at != std::string_view::npos && startsWith(verdict.substr(at + kStatus.size()), "Success");
 }
 
+/// Which tests a signer that answers twice leaves unsettled. Nothing pairs a
+/// message with its request, so a second answer that comes late can be taken
+/// for the next test's answer; that test's own answer then comes late for the
+/// one after, and so on, for as long as each answer arrives after the next
+/// test has looked for waiting ones (under load, many tests). Only a new
+/// connection is sure to end such a run. So from a test answered twice late
+/// to the next reconnect, and for a test answered twice at once and the one
+/// after it, verdicts, discards and reconnects are not checked: only that
+/// each test has its one verdict line and that the totals add up. Fed the
+/// tests in order, with whether the detailed log reconnected before each;
+/// tells about the last one fed.
+class Settling {
+ public:
+  void next(const SoakTest& test, bool reconnectedBefore) {
+    verdictOpen_ = test.answeredTwice || (shifting_ && !reconnectedBefore);
+    discardsOpen_ = verdictOpen_ || previousTwice_ || shifting_;
+    if (reconnectedBefore) shifting_ = false;
+    if (test.answeredLate) shifting_ = true;
+    previousTwice_ = test.answeredTwice;
+  }
+  bool verdictSettled() const { return !verdictOpen_; }
+  /// Whether what comes before its request (discards, a reconnect) is settled.
+  bool discardsSettled() const { return !discardsOpen_; }
+
+ private:
+  bool shifting_ = false;  ///< A late second answer may have shifted the answers since.
+  bool verdictOpen_ = false, discardsOpen_ = false, previousTwice_ = false;
+};
+
+/// Counts per test of one kind of detailed-log line (saturating at 255).
+class PerTest {
+ public:
+  explicit PerTest(std::uint64_t tests) : counts_(tests, 0) {}
+  /// Counts a line naming `id`; false when `id` is not one of the run's tests.
+  bool add(const std::string& id) {
+    std::uint64_t number = 0;
+    if (!parseTestId(id, number) || number >= counts_.size()) return false;
+    if (counts_[number] < 255) ++counts_[number];
+    return true;
+  }
+  unsigned operator[](std::uint64_t number) const { return counts_[number]; }
+
+ private:
+  std::vector<unsigned char> counts_;
+};
+
+/// What the detailed log says happened before and for each test.
+struct DetailedCounts {
+  explicit DetailedCounts(std::uint64_t tests) : requests(tests), reconnects(tests), before(tests), after(tests) {}
+  /// Discards are counted before a test's request and after its reply.
+  PerTest requests, reconnects, before, after;
+  bool discarded = false;  ///< Whether any message was discarded.
+};
+
 struct VerdictCounts {
   std::uint64_t lines = 0;
   std::uint64_t passed = 0;
@@ -71,7 +125,8 @@ void expectLine(std::istream& in, const std::string& expected, const char* check
 
 /// Compares synthetic.log with the plan's verdicts and with the console lines between the header
 /// and the summary.
-VerdictCounts checkVerdictLines(const RunPlan& plan, RunRecord& record, Findings& findings) {
+VerdictCounts checkVerdictLines(const RunPlan& plan, RunRecord& record, const DetailedCounts& detailed,
+                                Findings& findings) {
   expectLine(record.console, "Usando porta WebSocket customizada: " + std::to_string(record.port),
              kConsole, "console header", findings);
   expectLine(record.console, "URL do servidor: " + record.url(), kConsole, "console header",
@@ -84,10 +139,12 @@ VerdictCounts checkVerdictLines(const RunPlan& plan, RunRecord& record, Findings
   VerdictCounts counts;
   counts.answeredTwice.resize(plan.tests);
   Mix mix(plan.seed, plan.extras);
+  Settling settling;
   bool afterExtra = false;
   std::string line;
   for (std::uint64_t i = 0; i < plan.tests; ++i) {
     const SoakTest test = mix.next();
+    settling.next(test, detailed.reconnects[i] > 0);
     if (!std::getline(record.synthetic, line)) {
       findings.fail(kOneVerdictEach, "synthetic.log ends after " + std::to_string(i) +
                                          " lines; the catalogue has " + std::to_string(plan.tests) +
@@ -105,7 +162,7 @@ VerdictCounts checkVerdictLines(const RunPlan& plan, RunRecord& record, Findings
                     where + " should be " + test.id + "'s: \"" + shown(text) + "\"");
     } else if (!test.answeredTwiceVerdict.empty() && text == test.answeredTwiceVerdict) {
       counts.answeredTwice[i] = true;
-    } else if (text != test.verdict) {
+    } else if (text != test.verdict && settling.verdictSettled()) {
       findings.fail(kVerdicts,
                     test.id + " (" + behaviourName(test.behaviour) +
                         (afterExtra ? ", after a test whose reply had an extra message" : "") +
@@ -192,6 +249,7 @@ void checkSummary(const RunPlan& plan, const VerdictCounts& counts, bool discard
     findings.fail(kSummary, "console goes on after the summary: \"" + shown(line) + "\"");
   }
 
+  // A discarded message makes the run unclean even when every test passed.
   const int expectedStatus = counts.passed < counts.lines || counts.lines < plan.tests || discarded ? 1 : 0;
   if (record.exitStatus != expectedStatus) {
     findings.fail(kExitStatus, "testar exited with " + std::to_string(record.exitStatus) +
@@ -199,33 +257,17 @@ void checkSummary(const RunPlan& plan, const VerdictCounts& counts, bool discard
   }
 }
 
-/// Counts per test of one kind of detailed-log line (saturating at 255).
-class PerTest {
- public:
-  explicit PerTest(std::uint64_t tests) : counts_(tests, 0) {}
-  /// Counts a line naming `id`; false when `id` is not one of the run's tests.
-  bool add(const std::string& id) {
-    std::uint64_t number = 0;
-    if (!parseTestId(id, number) || number >= counts_.size()) return false;
-    if (counts_[number] < 255) ++counts_[number];
-    return true;
-  }
-  unsigned operator[](std::uint64_t number) const { return counts_[number]; }
-
- private:
-  std::vector<unsigned char> counts_;
-};
-
 /// The id that starts `text` and ends at a space, a colon or the end.
 std::string leadingId(std::string_view text) {
   return std::string(text.substr(0, text.find_first_of(" :")));
 }
 
-/// Checks the detailed log; returns whether it discards any message.
-bool checkDetailedLog(const RunPlan& plan, const VerdictCounts& counts, RunRecord& record, Findings& findings) {
+/// Reads the detailed log: its requests (checked for order here), reconnects
+/// and discards, per test.
+DetailedCounts scanDetailedLog(const RunPlan& plan, RunRecord& record, Findings& findings) {
   const std::string reconnected = "Reconnected to " + record.url() + " before message ID ";
-  PerTest requests(plan.tests), reconnects(plan.tests), before(plan.tests), after(plan.tests);
-  bool discarded = false;
+  DetailedCounts counts(plan.tests);
+  PerTest &requests = counts.requests, &reconnects = counts.reconnects;
   std::uint64_t nextRequest = 0;
   std::string line;
   while (std::getline(record.detailed, line)) {
@@ -247,60 +289,73 @@ bool checkDetailedLog(const RunPlan& plan, const VerdictCounts& counts, RunRecor
     } else if (startsWith(text, kReconnectFailed)) {
       findings.fail(kReconnects, "\"" + shown(text) + "\"");
     } else if (startsWith(text, kDiscardedBefore)) {
-      discarded = true;
-      if (!before.add(leadingId(text.substr(kDiscardedBefore.size())))) {
+      counts.discarded = true;
+      if (!counts.before.add(leadingId(text.substr(kDiscardedBefore.size())))) {
         findings.fail(kDiscards, "a discard before an unknown test: \"" + shown(text) + "\"");
       }
     } else if (startsWith(text, kDiscardedAfter)) {
-      discarded = true;
-      if (!after.add(leadingId(text.substr(kDiscardedAfter.size())))) {
+      counts.discarded = true;
+      if (!counts.after.add(leadingId(text.substr(kDiscardedAfter.size())))) {
         findings.fail(kDiscards, "a discard after an unknown test: \"" + shown(text) + "\"");
       }
     }
   }
 
-  // A test's extra message is discarded once: after its reply, or else
-  // before the next request (or, after the last test, not at all).
+  return counts;
+}
+
+/// A test's extra message is discarded once: after its reply, or else before
+/// the next request (or, after the last test, not at all). A test that would
+/// pass fails as answered twice exactly when it was found after its reply.
+void checkDetailedCounts(const RunPlan& plan, const DetailedCounts& counts, const VerdictCounts& verdicts,
+                         Findings& findings) {
+  const PerTest &requests = counts.requests, &reconnects = counts.reconnects, &before = counts.before,
+                &after = counts.after;
   Mix mix(plan.seed, plan.extras);
+  Settling settling;
   SoakTest previous;
   for (std::uint64_t i = 0; i < plan.tests; ++i) {
     SoakTest test = mix.next();
+    settling.next(test, reconnects[i] > 0);
     if (requests[i] != 1) {
       findings.fail(kOneRequestEach,
                     test.id + " has " + std::to_string(requests[i]) + " request lines");
     }
     const unsigned expectedReconnects = i > 0 && previous.endsConnection ? 1 : 0;
-    if (reconnects[i] != expectedReconnects) {
+    if (reconnects[i] != expectedReconnects && settling.discardsSettled()) {
       findings.fail(kReconnects,
                     test.id + " (after " + (i > 0 ? behaviourName(previous.behaviour) : "nothing") +
                         ") has " + std::to_string(reconnects[i]) + " reconnect lines, expected " +
                         std::to_string(expectedReconnects));
     }
-    if (!test.sendsExtra && after[i] != 0) {
-      findings.fail(kDiscards, test.id + " sent no extra message, yet " + std::to_string(after[i]) +
-                                   " were discarded after its reply");
-    }
-    if (test.sendsExtra && after[i] > 1) {
-      findings.fail(kDiscards, test.id + " sent one extra message, yet " + std::to_string(after[i]) +
-                                   " were discarded after its reply");
-    }
-    if (test.sendsExtra && test.passes && counts.answeredTwice[i] != (after[i] == 1)) {
-      findings.fail(kVerdicts, test.id + (after[i] == 1 ? " passed although its extra message came after its reply"
-                                                        : " failed as answered twice, yet nothing was discarded "
-                                                          "after its reply"));
+    if (settling.verdictSettled()) {
+      if (!test.sendsExtra && after[i] != 0) {
+        findings.fail(kDiscards, test.id + " sent no extra message, yet " + std::to_string(after[i]) +
+                                     " were discarded after its reply");
+      }
+      if (test.sendsExtra && after[i] > 1) {
+        findings.fail(kDiscards, test.id + " sent one extra message, yet " + std::to_string(after[i]) +
+                                     " were discarded after its reply");
+      }
+      if (test.sendsExtra && test.passes && verdicts.answeredTwice[i] != (after[i] == 1)) {
+        findings.fail(kVerdicts, test.id + (after[i] == 1 ? " passed although its extra message came after its reply"
+                                                          : " failed as answered twice, yet nothing was discarded "
+                                                            "after its reply"));
+      }
     }
     const unsigned expectedBefore = i > 0 && previous.sendsExtra ? 1 - std::min(after[i - 1], 1u) : 0;
-    if (before[i] != expectedBefore) {
+    if (before[i] != expectedBefore && settling.discardsSettled()) {
       findings.fail(kDiscards, test.id + " has " + std::to_string(before[i]) +
                                    " lines discarding a message before it, expected " +
                                    std::to_string(expectedBefore));
     }
     previous = std::move(test);
   }
-  return discarded;
 }
 
+/// The warning comes once exactly when something was discarded.
 void checkErrorOutput(bool discarded, RunRecord& record, Findings& findings) {
+  const bool warningExpected = discarded;
   std::uint64_t warnings = 0;
   std::string line;
   while (std::getline(record.errors, line)) {
@@ -311,20 +366,21 @@ void checkErrorOutput(bool discarded, RunRecord& record, Findings& findings) {
       findings.fail(kErrorOutput, "unexpected line: \"" + shown(line) + "\"");
     }
   }
-  if (warnings != (discarded ? 1 : 0)) {
+  if (warnings != (warningExpected ? 1 : 0)) {
     findings.fail(kErrorOutput, "the warning about unrequested messages appears " +
                                     std::to_string(warnings) + " times, expected " +
-                                    (discarded ? "once" : "never"));
+                                    (warningExpected ? "once" : "never"));
   }
 }
 
 }  // namespace
 
 void checkRun(const RunPlan& plan, RunRecord& record, Findings& findings) {
-  VerdictCounts counts = checkVerdictLines(plan, record, findings);
-  const bool discarded = checkDetailedLog(plan, counts, record, findings);
-  checkSummary(plan, counts, discarded, record, findings);
-  checkErrorOutput(discarded, record, findings);
+  const DetailedCounts detailed = scanDetailedLog(plan, record, findings);
+  VerdictCounts counts = checkVerdictLines(plan, record, detailed, findings);
+  checkSummary(plan, counts, detailed.discarded, record, findings);
+  checkDetailedCounts(plan, detailed, counts, findings);
+  checkErrorOutput(detailed.discarded, record, findings);
 }
 
 }  // namespace soak

@@ -55,6 +55,10 @@ struct RunRecord {
 ///   discards each extra message once: after its test's reply, or else before
 ///   the next request (after the last test, it may never be seen);
 /// - the error output is empty, except for one warning line when messages were discarded.
+/// A test answered twice, the one after it, and every test from a late second
+/// answer to the next reconnect are checked for their one verdict line and
+/// their place in the totals only (not their verdicts, discards or
+/// reconnects): which test a late answer lands on is a matter of timing.
 void checkRun(const RunPlan& plan, RunRecord& record, Findings& findings);
 
 }  // namespace soak

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -52,6 +53,21 @@ std::vector<std::string> openDescriptors(pid_t pid, bool withTargets, bool& read
   }
   closedir(dir);
   return found;
+}
+
+/// The child's resident memory now, from /proc/PID/statm; -1 when it cannot be read.
+long residentKiB(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/statm";
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  char text[128];
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return -1;
+  text[n] = '\0';
+  long size = 0, resident = 0;
+  if (std::sscanf(text, "%ld %ld", &size, &resident) != 2) return -1;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 void recordEnd(ChildRun& run, int status, const rusage& usage) {
@@ -109,7 +125,7 @@ common::Result<pid_t> startChild(const ChildCommand& command) {
   return pid;
 }
 
-ChildRun watchChild(pid_t pid, std::chrono::seconds limit) {
+ChildRun watchChild(pid_t pid, std::chrono::seconds limit, const Progress& progress) {
   ChildRun run;
   const Clock::time_point start = Clock::now();
   for (;;) {
@@ -124,6 +140,12 @@ ChildRun watchChild(pid_t pid, std::chrono::seconds limit) {
       kill(pid, SIGKILL);
       if (wait4(pid, &status, 0, &usage) == pid) recordEnd(run, status, usage);
       break;
+    }
+    if (progress) {
+      // The tests done first: the memory read after them holds all they left.
+      const std::uint64_t done = progress();
+      const long rss = residentKiB(pid);
+      if (rss >= 0) run.memory.push_back({done, rss});
     }
     bool readable = false;
     std::vector<std::string> open = openDescriptors(pid, false, readable);

@@ -7,9 +7,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "child_run.h"
 #include "common/result.h"
 
 namespace soak {
@@ -27,25 +30,17 @@ struct ChildCommand {
 /// Starts the child, its standard input from /dev/null.
 common::Result<pid_t> startChild(const ChildCommand& command);
 
-/// How a watched child ended and what it used.
-struct ChildRun {
-  bool ended = false;                         ///< It ended by itself within the time limit.
-  bool exited = false;                        ///< It exited (rather than being killed by a signal).
-  int exitStatus = -1;                        ///< Its exit status, or the signal that killed it.
-  double seconds = 0;                         ///< Wall time from the start of the watch.
-  long peakRssKiB = 0;                        ///< Its peak resident set size (wait4's ru_maxrss).
-  int maxDescriptors = 0;                     ///< The most open descriptors seen at once.
-  long samples = 0;                           ///< How many times its descriptors were counted.
-  std::vector<std::string> descriptorsAtMax;  ///< What they were when most were open.
-};
-
 /// Set by SIGINT and SIGTERM once installInterruptHandler() ran.
 extern volatile std::sig_atomic_t interrupted;
 void installInterruptHandler();
 
+/// How many tests a running child has finished so far.
+using Progress = std::function<std::uint64_t()>;
+
 /// Waits for the child, counting its open descriptors every few
-/// milliseconds; kills it when `limit` passes or the soak is interrupted.
-ChildRun watchChild(pid_t pid, std::chrono::seconds limit);
+/// milliseconds and, when `progress` is given, sampling its resident memory
+/// against it; kills it when `limit` passes or the soak is interrupted.
+ChildRun watchChild(pid_t pid, std::chrono::seconds limit, const Progress& progress = {});
 
 /// Kills the child and reaps it.
 void killChild(pid_t pid);

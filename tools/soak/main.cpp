@@ -1,12 +1,13 @@
 // The soak test: runs the harness on N and then 4N tests against the stand-in
 // signer, with a seeded random mix of signer behaviours, checks every run's
 // logs and summary, and checks that open descriptors and peak memory do not
-// grow with the number of tests.
+// grow with the number of tests, nor memory from one test to the next.
 //
 //   soak [N] [--seed S] [--no-extra] [--keep]
 //
 // N defaults to 100000. --seed repeats an earlier mix (the seed is printed);
-// --no-extra leaves out messages the signer sends after a reply unasked;
+// --no-extra leaves out messages the signer sends after a reply unasked (extra
+// messages and second answers);
 // --keep keeps the temporary directory with the catalogues and logs.
 // Exit status: 0 when every check passed, 1 when a check failed, 2 when the
 // soak could not run.
@@ -33,24 +34,6 @@ using namespace soak;
 constexpr std::uint64_t kDefaultTests = 100000;
 constexpr std::uint64_t kMostTests = 1000000000;
 constexpr std::uint64_t kGrowth = 4;
-/// The harness keeps a handful of descriptors open (standard streams, logs,
-/// the connection, its event loop); far fewer than this.
-constexpr int kFewDescriptors = 32;
-/// A run may catch one more open for a moment (a signed file, a reconnect).
-constexpr int kDescriptorSlack = 2;
-/// The catalogue is loaded whole, so peak memory legitimately grows with it:
-/// by its text (read whole) and the request texts kept from it, so twice its
-/// bytes, plus a record per test (six strings, about 200 bytes, twice that
-/// while the list of records grows), plus a fixed slack. At 100,000 tests a
-/// run takes about 390 bytes a test, so a leak of a few hundred bytes per
-/// test (a response, a log line) shows.
-constexpr std::uint64_t kBytesPerCatalogueByte = 2;
-constexpr std::uint64_t kBytesPerTestRecord = 400;
-constexpr std::int64_t kRssSlackKiB = 16 * 1024;
-
-constexpr const char* kDescriptorsCheck = "open descriptors do not grow with N";
-constexpr const char* kMemoryCheck = "peak RSS does not grow with N";
-
 struct Options {
   std::uint64_t tests = kDefaultTests;
   std::uint64_t seed = 0;
@@ -85,40 +68,6 @@ std::string figureRow(const char* name, const RoundFigures& figures) {
                 figures.run.maxDescriptors,
                 mib(static_cast<double>(figures.catalogueBytes) / 1024).c_str());
   return row;
-}
-
-/// Compares the two rounds' descriptors and memory.
-void compareRounds(const RoundFigures& small, const RoundFigures& large, Findings& findings) {
-  const int most = std::max(small.run.maxDescriptors, large.run.maxDescriptors);
-  if (most > kFewDescriptors ||
-      std::abs(large.run.maxDescriptors - small.run.maxDescriptors) > kDescriptorSlack) {
-    findings.fail(kDescriptorsCheck, "at most " + std::to_string(small.run.maxDescriptors) +
-                                         " open with " + std::to_string(small.tests) + " tests, " +
-                                         std::to_string(large.run.maxDescriptors) + " with " +
-                                         std::to_string(large.tests));
-    const RoundFigures& worse =
-        large.run.maxDescriptors >= small.run.maxDescriptors ? large : small;
-    for (const std::string& descriptor : worse.run.descriptorsAtMax)
-      findings.fail(kDescriptorsCheck, descriptor);
-  }
-  const std::int64_t growth = large.run.peakRssKiB - small.run.peakRssKiB;
-  const std::uint64_t moreTests = large.tests - small.tests;
-  const std::uint64_t moreBytes = large.catalogueBytes - small.catalogueBytes;
-  const std::int64_t allowed =
-      static_cast<std::int64_t>(
-          (kBytesPerCatalogueByte * moreBytes + kBytesPerTestRecord * moreTests) / 1024) +
-      kRssSlackKiB;
-  std::cout << "soak: peak RSS grew by " << mib(static_cast<double>(growth)) << " for " << moreTests
-            << " more tests (" << growth * 1024 / static_cast<std::int64_t>(moreTests)
-            << " bytes a test) and " << mib(static_cast<double>(moreBytes) / 1024)
-            << " more catalogue; allowed: " << mib(static_cast<double>(allowed)) << "\n";
-  if (growth > allowed) {
-    findings.fail(kMemoryCheck, mib(static_cast<double>(small.run.peakRssKiB)) + " with " +
-                                    std::to_string(small.tests) + " tests, " +
-                                    mib(static_cast<double>(large.run.peakRssKiB)) + " with " +
-                                    std::to_string(large.tests) + "; allowed growth " +
-                                    mib(static_cast<double>(allowed)));
-  }
 }
 
 int soakRun(const Options& options) {
@@ -165,6 +114,7 @@ int soakRun(const Options& options) {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, " %.1f s\n", round.value().run.seconds);
     std::cout << seconds << "soak:   mix: " << round.value().counts.describe() << "\n";
+    checkGrowthPerTest(round.value(), findings, std::cout);
     if (!findings.ok()) {
       std::cout << "soak: in the run of " << tests << " tests:\n" << findings.report();
       for (const std::string& check : findings.failedChecks())
@@ -175,7 +125,7 @@ int soakRun(const Options& options) {
   }
 
   Findings growth;
-  compareRounds(rounds[0], rounds[1], growth);
+  compareRounds(rounds[0], rounds[1], growth, std::cout);
   if (!growth.ok()) std::cout << growth.report();
   for (const std::string& check : growth.failedChecks()) failed.push_back(check);
 

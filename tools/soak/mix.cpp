@@ -36,6 +36,10 @@ constexpr unsigned kMessagesPerMille = 2;
 constexpr unsigned kBinaryPerMille = 150;
 constexpr unsigned kPingPerMille = 100;
 constexpr unsigned kExtraPerMille = 30;
+/// Per thousand tests that send a reply: the reply sent twice, half of them
+/// the second time a few milliseconds later (a signer that answers twice).
+constexpr unsigned kTwicePerMille = 10;
+constexpr int kLongestTwiceDelayMs = 20;
 /// Per thousand of all tests: a short delay before the stand-in answers.
 constexpr unsigned kDelayPerMille = 20;
 constexpr int kLongestDelayMs = 5;
@@ -105,6 +109,8 @@ const char* styleName(Style style) {
     case Style::kBinary: return "binary";
     case Style::kPing: return "ping";
     case Style::kDelay: return "delay";
+    case Style::kTwice: return "answered-twice";
+    case Style::kTwiceLate: return "answered-twice-late";
     case Style::kCount: break;
   }
   return "?";
@@ -301,6 +307,16 @@ void Mix::replyStyle(Draft& draft, SoakTest& test) {
   if (extras_ && chance(kExtraPerMille)) {
     script["extra"] = kExtraMessages[below(std::size(kExtraMessages))];
     test.sendsExtra = true;
+  } else if (extras_ && chance(kTwicePerMille)) {
+    script["twice"] = true;
+    test.answeredTwice = true;
+    if (chance(500)) {
+      script["extraDelayMs"] = static_cast<double>(1 + below(kLongestTwiceDelayMs));
+      test.answeredLate = true;
+      test.styles |= styleBit(Style::kTwiceLate);
+    } else {
+      test.styles |= styleBit(Style::kTwice);
+    }
   }
 }
 

@@ -34,7 +34,7 @@ enum class Behaviour {
 const char* behaviourName(Behaviour behaviour);
 
 /// How the stand-in sends its answer, besides at once as one text message.
-enum class Style { kFragments, kMessages, kBinary, kPing, kDelay, kCount };
+enum class Style { kFragments, kMessages, kBinary, kPing, kDelay, kTwice, kTwiceLate, kCount };
 
 /// The name of a style in the run's figures ("fragments", "ping", ...).
 const char* styleName(Style style);
@@ -51,6 +51,10 @@ struct SoakTest {
   Behaviour behaviour = Behaviour::kSign;
   bool endsConnection = false;  ///< The signer ends the connection: the next test reconnects.
   bool sendsExtra = false;      ///< A message nobody asked for follows the reply.
+  /// The reply goes out twice: at once (in the same write), or some
+  /// milliseconds later (`answeredLate`), in a write of its own.
+  bool answeredTwice = false;
+  bool answeredLate = false;
   unsigned styles = 0;          ///< Bit 1 << Style for each style it has.
 };
 
@@ -78,7 +82,7 @@ class Mix {
   /// A cancellation, asked for by command, by request member or by scripted reply.
   void cancel(Draft& draft);
   /// How the reply goes out (frames, messages, binary, ping), recorded in
-  /// `test`, and whether an extra message follows it.
+  /// `test`, and whether an extra message or the reply again follows it.
   void replyStyle(Draft& draft, SoakTest& test);
 
   /// A pseudo-random number below `bound` (splitmix64: the same on every platform).

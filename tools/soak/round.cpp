@@ -1,5 +1,9 @@
 #include "round.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
@@ -25,6 +29,7 @@ common::Status writeCatalogue(const RunPlan& plan, const std::filesystem::path& 
   for (std::uint64_t i = 0; i < plan.tests; ++i) {
     SoakTest test = mix.next();
     figures.counts.add(test);
+    figures.failing.push_back(!test.passes);
     out << test.entry << (i + 1 < plan.tests ? ",\n" : "\n");
   }
   out << "]\n";
@@ -34,6 +39,32 @@ common::Status writeCatalogue(const RunPlan& plan, const std::filesystem::path& 
   figures.catalogueBytes = std::filesystem::file_size(file, ec);
   return common::Status::Ok();
 }
+
+/// Counts the lines of the synthetic log while testar writes it, reading
+/// only what was added since the last count.
+class SyntheticLines {
+ public:
+  explicit SyntheticLines(std::string path) : path_(std::move(path)) {}
+  ~SyntheticLines() {
+    if (fd_ >= 0) close(fd_);
+  }
+  SyntheticLines(const SyntheticLines&) = delete;
+  SyntheticLines& operator=(const SyntheticLines&) = delete;
+
+  std::uint64_t count() {
+    if (fd_ < 0) fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return 0;
+    ssize_t n;
+    while ((n = read(fd_, buffer_, sizeof buffer_)) > 0) lines_ += std::count(buffer_, buffer_ + n, '\n');
+    return lines_;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  std::uint64_t lines_ = 0;
+  char buffer_[64 * 1024];
+};
 
 }  // namespace
 
@@ -62,7 +93,8 @@ common::Result<RoundFigures> runRound(const Programs& programs, StandinProcess& 
   common::Result<pid_t> pid = startChild(command);
   if (!pid.ok()) return pid.error();
   const std::chrono::seconds limit = timeLimit(plan.tests);
-  figures.run = watchChild(pid.value(), limit);
+  SyntheticLines verdicts((directory / "synthetic.log").string());
+  figures.run = watchChild(pid.value(), limit, [&verdicts] { return verdicts.count(); });
   if (interrupted) return common::Error{"interrupted"};
 
   if (!standin.running()) findings.fail(kStandinRuns, "the stand-in signer exited during the run");

@@ -9,6 +9,7 @@
 #include "child_process.h"
 #include "common/result.h"
 #include "findings.h"
+#include "growth.h"
 #include "mix.h"
 #include "standin_process.h"
 
@@ -17,13 +18,6 @@ namespace soak {
 /// Check names of a round besides those of checkRun.
 inline constexpr const char* kRunEnds = "the run ends";
 inline constexpr const char* kStandinRuns = "the stand-in signer keeps running";
-
-struct RoundFigures {
-  std::uint64_t tests = 0;
-  std::uint64_t catalogueBytes = 0;
-  MixCounts counts;
-  ChildRun run;  ///< How testar ran: time, peak RSS, descriptors.
-};
 
 /// Writes the catalogue of `plan` to `directory`/catalogue.json, runs testar
 /// on it in `directory` and checks the run; failed checks go to `findings`.

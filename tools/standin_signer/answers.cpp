@@ -169,6 +169,8 @@ Script readScript(const json::Object& request) {
     if (key == "pingPayload" && value.isString()) script.pingPayload = value.asString();
     if (key == "repeat") replyTimes = count(value, 1);
     if (key == "extraRepeat") extraTimes = count(value, 1);
+    if (key == "twice") script.twice = flag;
+    if (key == "extraDelayMs") script.extraDelayMs = count(value, 0);
   }
   if (script.reply && replyTimes != 1) script.reply = repeated(*script.reply, replyTimes);
   if (script.extra && extraTimes != 1) script.extra = repeated(*script.extra, extraTimes);
@@ -244,6 +246,7 @@ Answer answerRequest(std::string_view request) {
   } else {
     answer.reply = std::make_shared<const std::string>(generate(*parsed.value()));
   }
+  if (answer.script.twice) answer.script.extra = *answer.reply;
   return answer;
 }
 

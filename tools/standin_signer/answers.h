@@ -17,6 +17,9 @@
 //                      reply in one message and frame, both frames go out in
 //                      one write, so that they arrive together
 //   "extraRepeat": n   the extra message is its text n times over
+//   "twice": true      answer twice: the extra message is the reply itself
+//   "extraDelayMs": n  wait n milliseconds after the reply before the extra
+//                      message, which then goes out in a write of its own
 //   "close": true      answer with a close frame (1000) instead
 //   "drop": true       drop the TCP connection without a close frame instead
 //   "noReply": true    answer nothing
@@ -53,6 +56,8 @@ struct Script {
   bool pingFirst = false;
   std::string pingPayload = "hello";
   std::optional<std::string> extra;
+  bool twice = false;
+  int extraDelayMs = 0;
   bool close = false;
   bool drop = false;
   bool noReply = false;

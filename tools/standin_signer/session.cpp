@@ -154,7 +154,8 @@ bool sendAnswer(Stream& ws, const Answer& answer) {
     if (ec) return false;
   }
   ws.binary(script.binary);
-  if (script.extra && script.messages == 1 && script.fragments == 1 && script.frameBytes == 0) {
+  if (script.extra && script.extraDelayMs == 0 && script.messages == 1 && script.fragments == 1 &&
+      script.frameBytes == 0) {
     // The reply and the extra message in one write: they arrive together.
     const unsigned char opcode = script.binary ? 0x2 : 0x1;
     const std::string both = frame(opcode, *answer.reply) + frame(opcode, *script.extra);
@@ -169,6 +170,7 @@ bool sendAnswer(Stream& ws, const Answer& answer) {
     }
   }
   if (script.extra) {
+    if (script.extraDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(script.extraDelayMs));
     ws.write(net::buffer(*script.extra), ec);
     if (ec) return false;
   }

@@ -2,6 +2,7 @@
 // tests of the other subsystems rely on (the large replies and the frames it
 // makes are tested in standin_signer_posix_test.cpp, with OpenSSL, as the
 // stand-in is built: on Linux only).
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -68,6 +69,35 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"NullRequest", "null", R"({"error":"empty request"})", true},
         AnswerCase{"NotAnObject", "[1]", R"({"error":"invalid request"})", true}),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
+
+struct TwiceCase {
+  const char* name;
+  const char* script;
+  int atLeastMs;  // between the first answer and the second
+};
+
+class StandinTwiceTest : public ConnectionTest, public ::testing::WithParamInterface<TwiceCase> {};
+
+TEST_P(StandinTwiceTest, AnswersTwiceWithTheSameReply) {
+  testsupport::StandinSigner signer;
+  auto opened = SignerConnection::open(signer.url(), kTestLimit);
+  ASSERT_TRUE(opened.ok()) << opened.message();
+  SignerConnection& conn = *opened.value();
+  ASSERT_TRUE(conn.sendText(std::string(R"({"command":"sign","type":"text","standin":)") + GetParam().script + "}")
+                  .ok());
+  std::string first, second;
+  ASSERT_TRUE(conn.readMessage(first).ok());
+  const auto firstAt = Clock::now();
+  ASSERT_TRUE(conn.readMessage(second).ok());
+  EXPECT_GE(Clock::now() - firstAt, std::chrono::milliseconds(GetParam().atLeastMs));
+  EXPECT_THAT(first, HasSubstr("stand-in signature of "));
+  EXPECT_EQ(second, first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Script, StandinTwiceTest,
+                         ::testing::Values(TwiceCase{"AtOnce", R"({"twice":true})", 0},
+                                           TwiceCase{"Later", R"({"twice":true,"extraDelayMs":300})", 250}),
+                         [](const ::testing::TestParamInfo<TwiceCase>& info) { return info.param.name; });
 
 TEST_F(ConnectionTest, StandinTakesTheSignersLaunchArguments) {
   testsupport::StandinSigner signer(

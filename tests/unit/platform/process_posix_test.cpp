@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -293,6 +296,46 @@ TEST_F(ProcessTest, KillEndsThatProcessAtOnceAndNotItsChildren) {
   EXPECT_EQ(::kill(grandchild, 0), 0) << "the child's own child was killed too";
   ::kill(grandchild, SIGKILL);
 }
+
+#ifdef __linux__
+TEST_F(ProcessTest, ChildIsKilledWhenTheProcessThatStartedItIsKilled) {
+  // A harness killed with SIGKILL (or by the OOM killer) must not leave its
+  // signer running. The starter is a fork of this test; its orphan comes to
+  // this process (a subreaper for the test), which can then see how it ended.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const std::string program = script("long", "exec sleep 60\n");
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t starter = ::fork();
+  if (starter == 0) {
+    ::close(report[0]);
+    auto started = platform::startProcess({program, {}, "", -1});
+    const long id = started.ok() ? started.value().id : -1;
+    (void)!::write(report[1], &id, sizeof id);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  long child = -1;
+  ASSERT_EQ(::read(report[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+  ::close(report[0]);
+  ASSERT_GT(child, 0);
+
+  ::kill(starter, SIGKILL);
+  int status = 0;
+  ::waitpid(starter, &status, 0);
+  // The orphan is ours now; it must end without anyone killing it.
+  pid_t waited = 0;
+  for (int i = 0; i < 500 && waited == 0; ++i) {
+    waited = ::waitpid(static_cast<pid_t>(child), &status, WNOHANG);
+    if (waited == 0) ::usleep(10000);
+  }
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  if (waited == 0) ::kill(static_cast<pid_t>(child), SIGKILL);
+  ASSERT_EQ(waited, static_cast<pid_t>(child)) << "the child outlived the process that started it";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+#endif
 
 TEST_F(ProcessTest, KillOfAProcessThatAlreadyEndedIsHarmless) {
   auto started = platform::startProcess({script("quick", "exit 7\n"), {}, "", -1});

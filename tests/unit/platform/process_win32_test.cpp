@@ -15,6 +15,7 @@
 
 #include "platform/command_line_win32.h"
 #include "platform/files.h"
+#include "platform/harness_job_win32.h"
 #include "platform/wide_text_win32.h"
 #include "support/environment.h"
 #include "support/host_paths.h"
@@ -199,6 +200,24 @@ TEST_F(ProcessTest, EndIsSeenWithItsExitCodeWithoutWaiting) {
   waitFor(handle);
   EXPECT_EQ(platform::processEnded(handle), "exit status 3");
   EXPECT_TRUE(handle.ended);
+}
+
+TEST_F(ProcessTest, StartedProcessIsInTheHarnessJobFromTheStart) {
+  // The job ends the child with the harness, however the harness ends; the
+  // child is put in it before it runs, not after.
+  ScopedEnvironmentVariable sleep("TEST_CHILD_SLEEP_MS", "500");
+  platform::LaunchRequest request;
+  request.program = child("tool.exe");
+  auto started = platform::startProcess(request);
+  ASSERT_TRUE(started.ok()) << started.message();
+  platform::ProcessHandle handle = started.value();
+  BOOL inJob = FALSE;
+  ASSERT_NE(platform::harnessJob(), nullptr);
+  ASSERT_TRUE(::IsProcessInJob(reinterpret_cast<HANDLE>(handle.native), platform::harnessJob(), &inJob));
+  EXPECT_TRUE(inJob);
+  // And it runs: a child left suspended would never end by itself.
+  waitFor(handle);
+  EXPECT_EQ(platform::processEnded(handle), "exit status 0");
 }
 
 TEST_F(ProcessTest, KillEndsTheProcessWithCodeOneAtOnce) {

@@ -69,6 +69,19 @@ TEST_F(RunReportTest, WarnsOnceAboutUnaskedMessagesNamingTheDetailedLog) {
   }
 }
 
+TEST_F(RunReportTest, CountsUnwrittenSignedFilesOfPassedAndFailedTestsAlike) {
+  RunReport report(synthetic_, errors_, "detailed.log", false);
+  Verdict passed = verdict(Kind::kSuccess, "A");
+  passed.unwrittenSignedFiles = 2;
+  Verdict failed = verdict(Kind::kFailure, "B");
+  failed.unwrittenSignedFiles = 1;
+  report.add(passed);
+  report.add(verdict(Kind::kSuccess, "C"));
+  report.add(failed);
+  EXPECT_EQ(report.unwrittenSignedFiles(), 3);
+  EXPECT_EQ(report.passed(), 2) << "a file the harness could not write changes no verdict";
+}
+
 TEST_F(RunReportTest, JUnitCasesCarryTheVerdicts) {
   RunReport report(synthetic_, errors_, "detailed.log", true);
   Verdict failed = verdict(Kind::kGoldenDiffers, "G", "signxml");

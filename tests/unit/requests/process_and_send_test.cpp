@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <optional>
+#include <utility>
 
 #include "config/settings.h"
 #include "report/run_report.h"
@@ -59,6 +61,10 @@ class ScriptedChannel : public connection::MessageChannel {
     return Status();
   }
   common::Result<bool> takeWaitingMessage(std::string& out, connection::Clock::time_point) override {
+    if (waiting.empty() && waitingFailure) {
+      lost_ = true;
+      return *std::exchange(waitingFailure, std::nullopt);
+    }
     if (waiting.empty()) return false;
     out += waiting.front();
     received += waiting.front().size();
@@ -91,6 +97,7 @@ class ScriptedChannel : public connection::MessageChannel {
   std::deque<std::string> waiting;  // arrived unasked, before the next request
   std::deque<std::string> surplus;  // sent for the request after its answer
   int surplusTakes = 0;
+  std::optional<Error> waitingFailure;  // what taking one more waiting message meets
   std::uint64_t received = 0;
   std::vector<std::string> sent;
   int reads = 0;
@@ -438,6 +445,24 @@ TEST_F(ProcessAndSendTest, ALostConnectionIsNotAskedForMore) {
   EXPECT_EQ(channel_.surplusTakes, 0);
 }
 
+TEST_F(ProcessAndSendTest, WaitingMessageThatFailsOnItsWayIsLoggedAndTheConnectionReopened) {
+  // A message that had only begun to arrive and never finished: its failure
+  // is a line, as any failed read's; the test itself goes on afresh.
+  channel_.waiting = {"{}"};
+  channel_.waitingFailure = Error{"read wss://127.0.0.1:65156/signer/: i/o timeout", ErrorKind::kTimeout};
+  channel_.queue(R"({"mine":true})");
+  EXPECT_TRUE(send(kSignPdf, "T2"));
+  EXPECT_EQ(channel_.reopens, 1);
+  EXPECT_THAT(detailedLines(),
+              ElementsAre("Discarded unexpected message from the signer before message ID T2: {}",
+                          "Error receiving unexpected message before message ID T2: read "
+                          "wss://127.0.0.1:65156/signer/: i/o timeout",
+                          "Sending request for message ID T2: map[command:sign type:pdf]",
+                          "Reconnected to wss://127.0.0.1:65156/signer/ before message ID T2",
+                          "Received response for message ID T2: map[mine:true]"));
+  EXPECT_THAT(syntheticLines(), ElementsAre("ID: T2, Status: Success, Command: sign"));
+}
+
 TEST_F(ProcessAndSendTest, UnreadableRequestLeavesWaitingMessagesForTheNextTest) {
   channel_.waiting = {"{}"};
   EXPECT_FALSE(send("[1]", "BAD"));
@@ -529,6 +554,14 @@ TEST_F(ProcessAndSendTest, SignedFilesAreSavedIntoTheOutputDirectory) {
   channel_.queue(R"({"signature":"SGVsbG8="})");
   EXPECT_TRUE(send(kSignPdf, "T1"));
   EXPECT_EQ(testsupport::readTextFile(dir_.path() / "T1.pdf"), "Hello");
+}
+
+TEST_F(ProcessAndSendTest, SignedFileThatCannotBeWrittenKeepsTheVerdictAndIsCounted) {
+  std::filesystem::create_directory(dir_.path() / "T1.pdf");
+  channel_.queue(R"({"signature":"SGVsbG8="})");
+  EXPECT_TRUE(send(kSignPdf, "T1"));
+  EXPECT_EQ(verdict_.unwrittenSignedFiles, 1);
+  EXPECT_THAT(syntheticLines(), ElementsAre("ID: T1, Status: Success, Command: sign"));
 }
 
 }  // namespace

@@ -25,10 +25,11 @@ inline const std::string kSaved = "\u2705 Saved signed file: ";
 /// A temporary output directory and a detailed log in memory.
 class SignedFilesTest : public ::testing::Test {
  protected:
-  void save(const json::MaybeObject& response, const std::string& command,
-            const std::string& reqType, const std::string& fileName = "",
-            const std::string& messageID = "T1") {
-    saveSignedFiles(response, command, reqType, messageID, fileName, dir(), detailedLogger_);
+  /// Saves the response's files; how many could not be written.
+  int save(const json::MaybeObject& response, const std::string& command,
+           const std::string& reqType, const std::string& fileName = "",
+           const std::string& messageID = "T1") {
+    return saveSignedFiles(response, command, reqType, messageID, fileName, dir(), detailedLogger_);
   }
   std::string dir() const { return temp_.path().string(); }
   std::string path(const std::string& name) const { return testsupport::nativePath(dir() + "/" + name); }

@@ -23,8 +23,9 @@ using ::testing::StartsWith;
 TEST_F(SignedFilesTest, ReadOnlyDirectoryFailsEveryFile) {
   fs::permissions(temp_.path(), fs::perms::owner_read | fs::perms::owner_exec);
   if (access(dir().c_str(), W_OK) == 0) GTEST_SKIP() << "permissions are not enforced for this user";
-  save(withList({"a"}, withSignature("Zm9v")), "sign", "pdf");
+  const int unwritten = save(withList({"a"}, withSignature("Zm9v")), "sign", "pdf");
   fs::permissions(temp_.path(), fs::perms::owner_all);
+  EXPECT_EQ(unwritten, 2);
 
   EXPECT_THAT(files(), IsEmpty());
   EXPECT_THAT(lines(), ElementsAre(StartsWith("Error writing signed file for message ID T1: "),

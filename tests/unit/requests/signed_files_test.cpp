@@ -42,7 +42,7 @@ class SavesTest : public SignedFilesTest, public ::testing::WithParamInterface<S
 
 TEST_P(SavesTest, WritesTheFilesAndLines) {
   const SaveCase& c = GetParam();
-  save(c.response, c.command, c.reqType, c.fileName);
+  EXPECT_EQ(save(c.response, c.command, c.reqType, c.fileName), 0);
 
   EXPECT_EQ(files(), c.files);
   std::vector<std::string> expected;
@@ -137,7 +137,7 @@ TEST_F(SignedFilesTest, PathIsJoinedAndCleaned) {
 }
 
 TEST_F(SignedFilesTest, MissingSubdirectoryIsNotCreated) {
-  save(withList({"a", "b"}), "sign", "", "", "missing/T1");
+  EXPECT_EQ(save(withList({"a", "b"}), "sign", "", "", "missing/T1"), 2);
   EXPECT_THAT(files(), IsEmpty());
   EXPECT_THAT(lines(), ElementsAre(StartsWith("Error writing signed file for message ID missing/T1: "),
                                    StartsWith("Error writing signed file for message ID missing/T1: ")));
@@ -145,7 +145,7 @@ TEST_F(SignedFilesTest, MissingSubdirectoryIsNotCreated) {
 
 TEST_F(SignedFilesTest, FailedWriteDoesNotStopTheOthers) {
   fs::create_directory(path("T1-0.p7s"));  // a directory where the first file goes
-  save(withList({"a", "b"}, withSignature("Zm9v")), "sign", "pdf");
+  EXPECT_EQ(save(withList({"a", "b"}, withSignature("Zm9v")), "sign", "pdf"), 1);
 
   EXPECT_EQ(files(), (std::map<std::string, std::string>{
                          {"T1-0.p7s", "<dir>"}, {"T1-1.p7s", "b"}, {"T1.pdf", "foo"}}));
@@ -156,6 +156,29 @@ TEST_F(SignedFilesTest, FailedWriteDoesNotStopTheOthers) {
   EXPECT_EQ(logged[1], "Saved signed file: " + path("T1-1.p7s"));
   EXPECT_EQ(logged[2], kSaved + path("T1.pdf") + " (3 bytes)");
 }
+
+struct UnwrittenCase {
+  const char* name;
+  std::string signature;
+  std::string reqType;
+};
+
+class UnwrittenSignatureTest : public SignedFilesTest, public ::testing::WithParamInterface<UnwrittenCase> {};
+
+TEST_P(UnwrittenSignatureTest, CountsOnceWhateverWasTried) {
+  // A directory where the file goes: decoding, the fallback to the text as it
+  // is and the plain write all fail, and the file counts once.
+  const std::string name = std::string("T1") + (GetParam().reqType == "text" ? ".txt" : "." + GetParam().reqType);
+  fs::create_directory(path(name));
+  EXPECT_EQ(save(withSignature(GetParam().signature), "sign", GetParam().reqType), 1);
+  EXPECT_THAT(lines(), testing::Contains(StartsWith("Error writing signed file for message ID T1: ")));
+}
+
+INSTANTIATE_TEST_SUITE_P(SignedFiles, UnwrittenSignatureTest,
+                         ::testing::Values(UnwrittenCase{"DecodedPdf", "Zm9v", "pdf"},
+                                           UnwrittenCase{"XmlThatIsNotBase64", "<not base64>", "xml"},
+                                           UnwrittenCase{"PlainText", "sig", "text"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace requests

@@ -40,6 +40,10 @@ class ReadinessTest : public testing::Test {
           ++probes_;
           events_.push_back("probe " + probed);
           if (probes_ == readyAt_) return common::Status::Ok();
+          if (probes_ == untrustedAt_) {
+            return common::Error{"dial wss://127.0.0.1:65156/signer/: TLS handshake: certificate verify failed",
+                                 common::ErrorKind::kUntrusted};
+          }
           return common::Error{"dial tcp 127.0.0.1:65156: connect: connection refused (attempt " +
                                    std::to_string(probes_) + ")",
                                common::ErrorKind::kConnection};
@@ -58,6 +62,7 @@ class ReadinessTest : public testing::Test {
   }
 
   int readyAt_ = 0;  // 0: never
+  int untrustedAt_ = 0;  // the attempt that meets an untrusted certificate; 0: none
   int endsAtCheck_ = 0;  // 0: the signer never ends; else the check that first finds it gone
   int checks_ = 0;
   int probes_ = 0;
@@ -70,6 +75,21 @@ TEST_F(ReadinessTest, ReadyAtTheFirstAttemptStillPausesOnce) {
   ASSERT_TRUE(wait(kAddress, 30, 1000ms).ok());
   EXPECT_THAT(events_, ElementsAre("probe " + kAddress, "pause 1000"));
   EXPECT_THAT(console_, ElementsAre(kWaiting, kReady));
+}
+
+TEST_F(ReadinessTest, UntrustedCertificateEndsTheWaitAtOnce) {
+  untrustedAt_ = 3;
+  readyAt_ = 4;
+  common::Status status = wait(kAddress, 30, 1000ms);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.message(),
+            "Divoverod answered, but its certificate is not trusted: dial wss://127.0.0.1:65156/signer/: TLS "
+            "handshake: certificate verify failed (if the signer's certificate authority is not in the system's "
+            "trust store, name it with SSL_CERT_FILE=/path/to/ca.pem)");
+  std::vector<std::string> expected = failedAttempts(2);
+  expected.push_back("probe " + kAddress);  // and no pause after it
+  EXPECT_THAT(events_, testing::ElementsAreArray(expected));
+  EXPECT_THAT(console_, ElementsAre(kWaiting));
 }
 
 TEST_F(ReadinessTest, ReadyAtAttemptNPausesAfterEveryAttempt) {
