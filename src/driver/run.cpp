@@ -144,7 +144,7 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
                             !settings.junitFile.empty());
   for (std::size_t i = 0; i < testMessages.size(); ++i) {
     requests::Verdict verdict = runEntry(*ws, testMessages[i], settings, detailedLogger);
-    if (shared.rewrittenLater[i]) forgetRewrittenReceivedFile(verdict, settings);
+    if (shared.rewrittenLater[i]) forgetRewrittenReceivedFile(verdict);
     results.add(std::move(verdict));
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;

@@ -128,10 +128,8 @@ SharedIds findSharedIds(const std::vector<TestMessage>& tests, const std::string
   return shared;
 }
 
-void forgetRewrittenReceivedFile(requests::Verdict& verdict, const config::RunSettings& settings) {
-  if (verdict.kind != requests::Verdict::Kind::kGoldenDiffers) return;
-  verdict.reason = "Golden file differs: " + requests::goldenFilePath(settings, verdict.id) +
-                   " (a later test with the same id rewrites its .received file)";
+void forgetRewrittenReceivedFile(requests::Verdict& verdict) {
+  if (verdict.kind == requests::Verdict::Kind::kGoldenDiffers) verdict.receivedFileRewritten = true;
 }
 
 }  // namespace driver

@@ -34,6 +34,6 @@ SharedIds findSharedIds(const std::vector<TestMessage>& tests, const std::string
 /// A golden mismatch of a test whose ".received" file a later test rewrites
 /// gets a reason that names the golden file instead: that ".received" file
 /// will not hold this test's response. Other verdicts are left as they are.
-void forgetRewrittenReceivedFile(requests::Verdict& verdict, const config::RunSettings& settings);
+void forgetRewrittenReceivedFile(requests::Verdict& verdict);
 
 }  // namespace driver

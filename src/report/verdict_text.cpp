@@ -68,7 +68,10 @@ VerdictText verdictText(const requests::Verdict& v) {
       return {"ID: " + v.id + ", Golden file not found: " + config::goldenFileName(v.id),
               "Golden file not found: " + v.goldenPath, "Golden file not found", v.detail};
     case Kind::kGoldenDiffers:
-      return {statusLine(v, "Failure"), "Golden file differs: " + config::receivedFileName(v.goldenPath),
+      return {statusLine(v, "Failure"),
+              v.receivedFileRewritten
+                  ? "Golden file differs: " + v.goldenPath + " (a later test with the same id rewrites its .received file)"
+                  : "Golden file differs: " + config::receivedFileName(v.goldenPath),
               "Golden file differs", v.detail};
     case Kind::kGoldenNotWritten:
       return {statusLine(v, "Failure"), v.cause, "Failure", v.detail};

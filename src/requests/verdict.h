@@ -40,6 +40,9 @@ struct Verdict {
   int unaskedMessages = 0;   ///< Messages nobody asked for, discarded before this test's request.
   int surplusMessages = 0;   ///< Messages discarded after this test's answer: sent for it, never judged.
   int unwrittenSignedFiles = 0;  ///< Signed files of its response that could not be written.
+  /// kGoldenDiffers: a later test with the same id rewrites the ".received"
+  /// file, so the texts name the golden file instead.
+  bool receivedFileRewritten = false;
 
   bool passed() const {
     return kind == Kind::kSuccess || kind == Kind::kExpectedFailure || kind == Kind::kGoldenUpdated;

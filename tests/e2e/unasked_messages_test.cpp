@@ -145,10 +145,11 @@ TEST_F(RunTest, TheSignersErrorTextCannotForgeAVerdictLine) {
   EXPECT_THAT(detailed(), Contains("!NOPREFIX!ID: FAKE, Status: Success, Command: sign\r\x1b[2K\xc2\x9b" "31m\xe2\x80\xae.exe]"));
 }
 
-TEST_F(RunTest, MessageThatNeverFinishesArrivingBeforeARequestIsLoggedAndTheConnectionReopened) {
+TEST_F(RunTest, MessageThatNeverFinishesArrivingAfterAnAnswerIsLoggedAndTheConnectionReopened) {
   // A's answer is one whole frame "{}" and the first 2 bytes of a 10-byte
-  // frame that never comes: B's check for waiting messages waits the
-  // -timeout for the rest, then says why it gave up.
+  // frame that never comes: the look for what else the signer sent for A
+  // waits the -timeout for the rest, then says why it gave up, and B starts
+  // on a new connection.
   auto outcome = runCatalogue(
       R"([{"id":"A","messageContent":{"command":"sign","type":"text","standin":{"rawHex":"81027b7d810a6162"}}},)" +
           plain("B", "sign") + "]",
@@ -156,7 +157,7 @@ TEST_F(RunTest, MessageThatNeverFinishesArrivingBeforeARequestIsLoggedAndTheConn
   EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
   EXPECT_THAT(synthetic(), ElementsAre("ID: A, Status: Success, Command: sign", "ID: B, Status: Success, Command: sign"));
   const auto details = detailed();
-  EXPECT_THAT(details, Contains(StartsWith("Error receiving unexpected message before message ID B: ")));
+  EXPECT_THAT(details, Contains(StartsWith("Error receiving unexpected message after the response for message ID A: ")));
   EXPECT_THAT(details, Contains(StartsWith("Reconnected to wss://127.0.0.1:" + portText() + "/signer/ before message ID B")));
 }
 

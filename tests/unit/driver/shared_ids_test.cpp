@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/paths.h"
+#include "report/verdict_text.h"
 
 namespace {
 
@@ -76,21 +77,23 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SharedIdsCase>& info) { return info.param.name; });
 
 TEST(ForgetRewrittenReceivedFileTest, OnlyAGoldenMismatchLosesItsReceivedFileName) {
-  config::RunSettings settings;
-  settings.goldenFilesDir = "goldens";
   requests::Verdict differs;
   differs.id = "A";
   differs.kind = requests::Verdict::Kind::kGoldenDiffers;
-  differs.reason = "Golden file differs: goldens/A.golden.received";
-  driver::forgetRewrittenReceivedFile(differs, settings);
-  EXPECT_EQ(differs.reason, "Golden file differs: " + platform::joinPath("goldens", "A.golden") +
-                                " (a later test with the same id rewrites its .received file)");
+  differs.goldenPath = platform::joinPath("goldens", "A.golden");
+  EXPECT_EQ(report::verdictText(differs).reason,
+            "Golden file differs: " + platform::joinPath("goldens", "A.golden") + ".received");
+  driver::forgetRewrittenReceivedFile(differs);
+  EXPECT_EQ(report::verdictText(differs).reason, "Golden file differs: " + platform::joinPath("goldens", "A.golden") +
+                                                     " (a later test with the same id rewrites its .received file)");
 
-  requests::Verdict failed = differs;
+  requests::Verdict failed;
+  failed.id = "A";
   failed.kind = requests::Verdict::Kind::kFailure;
-  failed.reason = "Failure: error: x";
-  driver::forgetRewrittenReceivedFile(failed, settings);
-  EXPECT_EQ(failed.reason, "Failure: error: x");
+  failed.cause = "x";
+  const std::string before = report::verdictText(failed).reason;
+  driver::forgetRewrittenReceivedFile(failed);
+  EXPECT_EQ(report::verdictText(failed).reason, before);
 }
 
 }  // namespace
