@@ -119,6 +119,7 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
   common::Result<std::unique_ptr<Catalogue>> loaded = loadTestMessages(options.testFile);
   if (!loaded.ok()) logging::fatal(loaded.message());
   const std::unique_ptr<Catalogue> catalogue = std::move(loaded).value();
+  for (const std::string& warning : catalogue->warnings) logging::errorLogger().log(warning);
   std::vector<TestMessage>& testMessages = catalogue->messages;
   selectTests(testMessages, options.runFilter);
 
