@@ -1,7 +1,7 @@
 // Golden files: recording responses (update mode) and comparing them byte for
 // byte (golden test mode). When a comparison fails, the response's golden
-// form is kept beside the golden file (".received") and the detailed log
-// shows a diff of the two.
+// form is kept beside the golden file (".received", which -accept makes the
+// golden file) and the detailed log shows a diff of the two.
 #pragma once
 
 #include <string>
@@ -25,10 +25,12 @@ Verdict updateGoldenFile(const json::MaybeObject& response, const std::string& m
                          const std::string& command, const config::RunSettings& settings);
 
 /// Compares the golden form of `response` with the golden file, byte for
-/// byte. kSuccess (a stale ".received" file removed), kGoldenNotFound, or
-/// kGoldenDiffers: the golden form is then written to the ".received" file
-/// and `detailedLogger` gets one entry with the first differing line and a
-/// unified diff.
+/// byte once each CR LF of the file is read as LF (readCrLfAsLf). kSuccess
+/// (a stale ".received" file removed); or kGoldenNotFound or kGoldenDiffers:
+/// the golden form is then written to the ".received" file (the golden
+/// directory made first when it is missing) and `detailedLogger` gets one
+/// entry (notFoundEntry, or mismatchEntry with the readable diff), which is
+/// also the verdict's detail.
 Verdict testGoldenFile(const json::MaybeObject& response, const std::string& messageID,
                        const std::string& command, const config::RunSettings& settings,
                        logging::LineLogger& detailedLogger);
