@@ -1,5 +1,8 @@
 #include "config/settings.h"
 
+#include <utility>
+
+#include "config/ignore_paths.h"
 #include "config/options.h"
 #include "logging/line_logger.h"
 
@@ -34,6 +37,9 @@ RunSettings buildRunSettings(const Options& options) {
   settings.goldenMode = options.update       ? GoldenMode::kUpdate
                         : options.testGolden ? GoldenMode::kCompare
                                              : GoldenMode::kOff;
+  // The option parser has refused a list that does not compile.
+  common::Result<IgnorePaths> ignored = compileIgnoreList(options.ignorePaths);
+  if (ignored.ok()) settings.ignorePaths = std::move(ignored).value();
   return settings;
 }
 

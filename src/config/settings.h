@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "config/ignore_paths.h"
+
 namespace config {
 
 struct Options;
@@ -44,6 +46,7 @@ struct RunSettings {
   std::string signedFilesDir = SignedFilesDir;      ///< Default directory of signed output files.
   std::chrono::seconds testTimeout{TestTimeout};    ///< Bound of each send, each whole read, each opening.
   GoldenMode goldenMode = GoldenMode::kOff;
+  IgnorePaths ignorePaths;  ///< -ignore: paths whose values every test's golden form ignores.
 };
 
 /// Sets settings.ServerURL to the loopback port address "wss://127.0.0.1:" + port + "/signer/".

@@ -10,6 +10,7 @@
 #include "json/text.h"
 #include "json/writer.h"
 #include "requests/golden_files.h"
+#include "requests/ignore_paths.h"
 #include "requests/signed_files.h"
 
 namespace requests {
@@ -205,10 +206,18 @@ class Exchange {
                     std::string(test_.outputDir), settings_.signedFilesDir, detailed_);
 
     switch (settings_.goldenMode) {
-      case config::GoldenMode::kUpdate:
+      case config::GoldenMode::kUpdate: {
+        const bool recordsError = !test_.expectedToFail && response && response->contains("error");
+        applyIgnorePaths(response);
         mergeGolden(updateGoldenFile(response, id_, verdict_.command, settings_));
+        if (recordsError && verdict_.kind == Verdict::Kind::kGoldenUpdated) {
+          logging::errorLogger().log("Warning: " + goldenFilePath(settings_, id_) +
+                                     " records an error response for a test that is not expected to fail");
+        }
         return;
+      }
       case config::GoldenMode::kCompare:
+        applyIgnorePaths(response);
         mergeGolden(testGoldenFile(response, id_, verdict_.command, settings_, detailed_));
         return;
       case config::GoldenMode::kOff:
@@ -242,6 +251,12 @@ class Exchange {
       fail(Verdict::Kind::kShouldHaveFailed, reason,
            "The signer answered message ID " + id_ + " without an error, and the test expected one");
     }
+  }
+
+  /// What the golden form leaves out: the values at the run's and the test's ignore paths.
+  void applyIgnorePaths(json::MaybeObject& response) const {
+    ignoreValues(response, settings_.ignorePaths);
+    if (test_.ignore != nullptr) ignoreValues(response, *test_.ignore);
   }
 
   void mergeGolden(Verdict golden) {

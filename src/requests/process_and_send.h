@@ -23,6 +23,7 @@ struct TestInput {
   std::string_view outputDir;    ///< Directory of its signed output files.
   bool expectedToFail = false;   ///< The signer should report an error.
   std::string_view description;  ///< Shown when it is expected to fail.
+  const config::IgnorePaths* ignore = nullptr;  ///< Its own paths that the golden form ignores (none: null).
 };
 
 /// Runs one test on the signer connection `ws`: reads the request, discards
@@ -30,7 +31,11 @@ struct TestInput {
 /// sends it in the request wire form (reopening a connection an earlier test
 /// lost), reads one JSON response within settings.testTimeout and judges it:
 /// cancelled, a golden-file verdict in update or golden test mode, else the
-/// default verdict; the signed output files it carries are saved first. Every
+/// default verdict; the signed output files it carries are saved first. In
+/// both golden modes the values at the test's and settings.ignorePaths'
+/// paths are replaced by "(ignored)" once the response has been logged and
+/// its files saved, and update mode warns on the error output of a recorded
+/// error response for a test not expected to fail. Every
 /// step is written to `detailedLogger` (golden-file write failures to the
 /// error output); the verdict is returned, not written. Never ends the run:
 /// memory exhausted by one response fails that test only.
