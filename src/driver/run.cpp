@@ -13,6 +13,7 @@
 #include "config/run_files.h"
 #include "config/settings.h"
 #include "connection/signer_connection.h"
+#include "driver/accept_golden.h"
 #include "driver/catalogue.h"
 #include "driver/entry_run.h"
 #include "driver/test_selection.h"
@@ -81,6 +82,10 @@ bool writeJUnitReport(const std::string& path, const report::RunReport& results,
 /// the run still finds the signer to stop.
 int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd) {
   const config::Options options = config::parseCommandLineOrExit(argc, argv);
+  if (options.accept) {
+    return acceptGoldenFiles(options.acceptFilter, config::GoldenFilesDir, logging::standardOutput(),
+                             logging::errorLogger());
+  }
   signer::loadGlobalConfig(options.testConfigFlag);
   const config::RunSettings settings = config::buildRunSettings(options);
   logging::printLine("URL do servidor: " + settings.ServerURL);
