@@ -17,6 +17,7 @@
 #include "driver/catalogue.h"
 #include "driver/entry_run.h"
 #include "driver/test_selection.h"
+#include "driver/unused_golden.h"
 #include "logging/fatal.h"
 #include "logging/line_logger.h"
 #include "platform/files.h"
@@ -148,6 +149,10 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
   for (const std::string& line : results.failureLines()) logging::printLine(line);
   logging::printLine("Testes concluídos. Logs detalhados salvos em '" + logNames.detailed +
                      "' e sintéticos em '" + logNames.synthetic + "'.");
+  if (settings.goldenMode == config::GoldenMode::kCompare && options.runFilter.empty()) {
+    const std::string unused = unusedGoldenWarning(unusedGoldenFiles(settings, testMessages));
+    if (!unused.empty()) logging::errorLogger().log(unused);
+  }
   const bool reported = options.junitFile.empty() ||
                         writeJUnitReport(options.junitFile, results, startedAt, elapsed.count());
 
