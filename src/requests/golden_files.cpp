@@ -102,21 +102,24 @@ Verdict updateGoldenFile(const json::MaybeObject& response, const std::string& m
   return verdict;
 }
 
-Verdict testGoldenFile(const json::MaybeObject& response, const std::string& messageID,
-                       const std::string& command, const config::RunSettings& settings,
-                       logging::LineLogger& detailedLogger) {
+Verdict testGoldenFile(json::MaybeObject&& response, const std::string& messageID, const std::string& command,
+                       const config::RunSettings& settings, logging::LineLogger& detailedLogger) {
   Verdict verdict;
   verdict.id = messageID;
   verdict.command = command;
   verdict.goldenFileName = config::goldenFileName(messageID);
   const std::string path = goldenFilePath(settings, messageID);
   const std::string received = config::receivedFileName(path);
+  // A response of tens of megabytes, its golden form and the golden file
+  // are never all held at once: the response goes once its form is built.
+  const std::string form = buildGoldenForm(response);
+  response.reset();
   common::Result<std::string> golden = platform::readFile(path);
   if (!golden.ok()) {
     // The response is kept all the same, for -accept to record; the golden
     // directory is made for it when there is none yet.
     (void)platform::createDirectories(settings.goldenFilesDir, config::kDirectoryMode);
-    keepReceived(received, buildGoldenForm(response));
+    keepReceived(received, form);
     std::string entry = notFoundEntry(messageID, path, received, golden.message());
     detailedLogger.log(entry);
     verdict.kind = Verdict::Kind::kGoldenNotFound;
@@ -125,7 +128,6 @@ Verdict testGoldenFile(const json::MaybeObject& response, const std::string& mes
     return verdict;
   }
   readCrLfAsLf(golden.value());
-  const std::string form = buildGoldenForm(response);
   if (golden.value() == form) {
     removeStaleReceived(path);
     verdict.kind = Verdict::Kind::kSuccess;

@@ -30,9 +30,9 @@ Verdict updateGoldenFile(const json::MaybeObject& response, const std::string& m
 /// the golden form is then written to the ".received" file (the golden
 /// directory made first when it is missing) and `detailedLogger` gets one
 /// entry (notFoundEntry, or mismatchEntry with the readable diff), which is
-/// also the verdict's detail.
-Verdict testGoldenFile(const json::MaybeObject& response, const std::string& messageID,
-                       const std::string& command, const config::RunSettings& settings,
-                       logging::LineLogger& detailedLogger);
+/// also the verdict's detail. The response is consumed: it is released as
+/// soon as its golden form is built, before the golden file is read.
+Verdict testGoldenFile(json::MaybeObject&& response, const std::string& messageID, const std::string& command,
+                       const config::RunSettings& settings, logging::LineLogger& detailedLogger);
 
 }  // namespace requests

@@ -218,7 +218,7 @@ class Exchange {
       }
       case config::GoldenMode::kCompare:
         applyIgnorePaths(response);
-        mergeGolden(testGoldenFile(response, id_, verdict_.command, settings_, detailed_));
+        mergeGolden(testGoldenFile(std::move(response), id_, verdict_.command, settings_, detailed_));
         return;
       case config::GoldenMode::kOff:
         defaultVerdict(response);

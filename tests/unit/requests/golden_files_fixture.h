@@ -68,7 +68,7 @@ class GoldenFilesTest : public ::testing::Test {
   }
   bool compare(const json::MaybeObject& response, const std::string& id = "T1",
                const std::string& command = "sign") {
-    return record(testGoldenFile(response, id, command, settings_, detailedLogger_));
+    return record(testGoldenFile(json::MaybeObject(response), id, command, settings_, detailedLogger_));
   }
   bool record(Verdict verdict) {
     syntheticLogger_.log(report::syntheticLine(verdict));
