@@ -27,15 +27,16 @@ TEST(UnusedGoldenFilesTest, NamesTheGoldenFilesOfNoEntry) {
   testsupport::TempDir dir;
   config::RunSettings settings;
   settings.goldenFilesDir = dir.file("golden_files");
+  // (No two names differ only in case: Windows would take them for one file.)
   for (const char* name : {"A.golden", "old.golden", "sub/B.golden", "sub/gone.golden", "C.golden.received",
-                           "gone.golden.received", "notes.txt", "a.golden"}) {
+                           "gone.golden.received", "notes.txt", "b.golden"}) {
     testsupport::writeTextFile(dir.path() / "golden_files" / name, "{}\n");
   }
   auto path = [&](const std::string& name) { return testsupport::nativePath(settings.goldenFilesDir + "/" + name); };
   // An id is matched through its golden file's path, so "x/../A" uses A.golden.
   EXPECT_THAT(driver::unusedGoldenFiles(settings, entries({"x/../A", "sub/B", "C", "never-recorded"})),
-              ElementsAre(path("a.golden"), path("old.golden"), path("sub/gone.golden")));
-  EXPECT_THAT(driver::unusedGoldenFiles(settings, entries({"A", "a", "old", "sub/B", "sub/gone"})), ElementsAre());
+              ElementsAre(path("b.golden"), path("old.golden"), path("sub/gone.golden")));
+  EXPECT_THAT(driver::unusedGoldenFiles(settings, entries({"A", "b", "old", "sub/B", "sub/gone"})), ElementsAre());
 
   settings.goldenFilesDir = dir.file("absent");
   EXPECT_THAT(driver::unusedGoldenFiles(settings, entries({"A"})), ElementsAre());

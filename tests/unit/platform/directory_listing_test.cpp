@@ -30,7 +30,7 @@ TEST(ListDirectoryTest, NamesFilesAndDirectoriesButNotTheDots) {
   testsupport::TempDir dir;
   testsupport::writeTextFile(dir.path() / "b.golden", "b");
   testsupport::writeTextFile(dir.path() / "sub" / "c.golden", "c");
-  testsupport::writeTextFile(dir.path() / "caf\xC3\xA9.golden", "d");
+  testsupport::writeTextFile(dir.path() / std::filesystem::path(u8"caf\u00e9.golden"), "d");  // UTF-8 on Windows too
   std::filesystem::create_directory(dir.path() / "empty");
   EXPECT_THAT(listed(dir.path().string()),
               ElementsAre(Pair("b.golden", false), Pair("caf\xC3\xA9.golden", false), Pair("empty", true),
