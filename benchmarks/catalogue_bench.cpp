@@ -41,12 +41,12 @@ void BM_CatalogueDecode(benchmark::State& state) {
   const std::string text = catalogueBytes(state);
   std::size_t entries = 0;
   for (auto _ : state) {
-    auto decoded = driver::decodeTestMessages(text);
+    auto decoded = driver::decodeTestMessages(text, "catalogue.json");
     if (!decoded.ok()) {
       state.SkipWithError(decoded.message().c_str());
       break;
     }
-    entries = decoded.value().size();
+    entries = decoded.value().messages.size();
     benchmark::DoNotOptimize(decoded);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *

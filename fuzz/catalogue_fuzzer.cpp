@@ -1,7 +1,8 @@
 // Catalogue loading. Any text either fails with a message or decodes into
 // entries whose texts are well-formed UTF-8 and whose messageContent is one
 // well-formed JSON value; writing the entries back as a catalogue and
-// decoding that gives the same entries.
+// decoding that gives the same entries, ignore paths included, and no
+// warning of a key.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,11 +25,14 @@ std::string catalogueText(const std::vector<TestMessage>& messages) {
   std::string text = "[";
   for (const TestMessage& message : messages) {
     if (text.size() > 1) text += ',';
+    json::Array ignore;
+    for (const config::IgnorePath& path : message.Ignore) ignore.emplace_back(path.text);
     json::Object fields{{"id", message.ID},
                         {"fileName", message.FileName},
                         {"outputDir", message.OutputDir},
                         {"expectedToFail", message.ExpectedToFail},
-                        {"description", message.Description}};
+                        {"description", message.Description},
+                        {"ignore", std::move(ignore)}};
     std::string object;
     json::appendWireForm(object, json::MaybeObject(std::move(fields)));
     if (!message.MessageContent.empty()) {
@@ -43,21 +47,25 @@ std::string catalogueText(const std::vector<TestMessage>& messages) {
 bool sameEntry(const TestMessage& a, const TestMessage& b) {
   return a.ID == b.ID && a.FileName == b.FileName && a.OutputDir == b.OutputDir &&
          a.MessageContent == b.MessageContent && a.ExpectedToFail == b.ExpectedToFail &&
-         a.Description == b.Description;
+         a.Description == b.Description && a.Ignore == b.Ignore;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  common::Result<std::vector<TestMessage>> decoded = driver::decodeTestMessages(text);
+  common::Result<driver::DecodedCatalogue> decoded = driver::decodeTestMessages(text, "fuzz.json");
   if (!decoded.ok()) {
     fuzzing::check(!decoded.message().empty(), "a catalogue failure without a message");
     return 0;
   }
   fuzzing::check(json::DocumentCursor(text).validate().ok(), "a catalogue decodes that is not valid JSON");
 
-  for (const TestMessage& message : decoded.value()) {
+  const std::vector<TestMessage>& messages = decoded.value().messages;
+  for (const std::string& warning : decoded.value().warnings) {
+    fuzzing::check(warning.starts_with("Warning: ") && fuzzing::isValidUtf8(warning), "a malformed warning");
+  }
+  for (const TestMessage& message : messages) {
     for (const std::string* field : {&message.ID, &message.FileName, &message.OutputDir, &message.Description}) {
       fuzzing::check(fuzzing::isValidUtf8(*field), "a decoded catalogue text is not valid UTF-8");
     }
@@ -71,12 +79,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  const std::string rewritten = catalogueText(decoded.value());
-  common::Result<std::vector<TestMessage>> again = driver::decodeTestMessages(rewritten);
+  const std::string rewritten = catalogueText(messages);
+  common::Result<driver::DecodedCatalogue> again = driver::decodeTestMessages(rewritten, "fuzz.json");
   if (!again.ok()) fuzzing::fail("a rewritten catalogue does not decode", rewritten, again.message());
-  fuzzing::check(again.value().size() == decoded.value().size(), "a rewritten catalogue has another length");
-  for (std::size_t i = 0; i < again.value().size(); ++i) {
-    fuzzing::check(sameEntry(again.value()[i], decoded.value()[i]), "a rewritten catalogue entry differs");
+  const std::vector<TestMessage>& rewrittenMessages = again.value().messages;
+  // The raw messageContent keeps its bytes, so only its invalid UTF-8 may be
+  // warned of again; every key of the rewritten entries is read.
+  const auto isUtf8Warning = [](const std::string& warning) {
+    return warning.starts_with("Warning: fuzz.json is not valid UTF-8 at ");
+  };
+  for (const std::string& warning : again.value().warnings) {
+    fuzzing::check(isUtf8Warning(warning), "a rewritten catalogue warns of something but its bytes");
+    fuzzing::check(!decoded.value().warnings.empty() && isUtf8Warning(decoded.value().warnings.front()),
+                   "a rewritten catalogue is not valid UTF-8 where the catalogue was");
+  }
+  fuzzing::check(rewrittenMessages.size() == messages.size(), "a rewritten catalogue has another length");
+  for (std::size_t i = 0; i < rewrittenMessages.size(); ++i) {
+    fuzzing::check(sameEntry(rewrittenMessages[i], messages[i]), "a rewritten catalogue entry differs");
   }
   return 0;
 }

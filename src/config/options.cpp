@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "config/ignore_paths.h"
 #include "config/quoted_text.h"
 #include "config/run_filter.h"
 #include "config/settings.h"
@@ -27,6 +28,7 @@ struct OptionDefinition {
   std::string Options::*text = nullptr;
   TextCheck check = nullptr;
   std::int64_t Options::*number = nullptr;
+  bool Options::*given = nullptr;  ///< Set when the option is on the command line.
 };
 
 /// -run: an ECMAScript regular expression.
@@ -35,9 +37,19 @@ std::string checkRegularExpression(std::string_view value) {
   return compiled.ok() ? "" : compiled.error().message;
 }
 
+/// -ignore: comma-separated response paths.
+std::string checkIgnorePaths(std::string_view value) {
+  common::Result<IgnorePaths> compiled = compileIgnoreList(value);
+  return compiled.ok() ? "" : compiled.error().message;
+}
+
 /// Every option, in byte order of the names (the order of the usage text).
 constexpr OptionDefinition kOptionDefinitions[] = {
+    {"accept", "Accept the reviewed .received golden files of the tests whose id matches this regular expression, "
+     "without running tests", nullptr, &Options::acceptFilter, checkRegularExpression, nullptr, &Options::accept},
     {"bg", "Start Divoverod Tarvel in background mode before running tests", &Options::bgMode},
+    {"ignore", "Response paths whose values golden files ignore, comma-separated (e.g. signingTime,timestamps.*.time)",
+     nullptr, &Options::ignorePaths, checkIgnorePaths},
     {"junit", "Write a JUnit XML report of the run to this file", nullptr, &Options::junitFile},
     {"localhost", "Use localhost (127.0.0.1) instead of domain", &Options::useLocalhost},
     {"run", "Run only the tests whose id matches this regular expression", nullptr, &Options::runFilter,
@@ -153,6 +165,7 @@ ParseOutcome parseOptions(const std::string& programPath, const std::vector<std:
       if (name == "help" || name == "h") return exitWith(0, usageText(programPath));
       return optionError(programPath, "flag provided but not defined: -" + std::string(name));
     }
+    if (definition->given != nullptr) options.*definition->given = true;
     if (definition->flag != nullptr) {
       if (!value) {
         options.*definition->flag = true;
@@ -189,6 +202,10 @@ ParseOutcome parseOptions(const std::string& programPath, const std::vector<std:
       }
       options.*definition->text = std::string(*value);
     }
+  }
+  if (options.accept) {
+    if (options.update) return optionError(programPath, "-accept cannot be combined with -update");
+    if (options.testGolden) return optionError(programPath, "-accept cannot be combined with -test-golden");
   }
   return outcome;
 }

@@ -1,4 +1,4 @@
-// The command line: eleven options, parsed once at the start of a run.
+// The command line: thirteen options, parsed once at the start of a run.
 //
 // Rules: one or two leading hyphens; "name=value" in one argument; a text
 // option without "=" takes the next argument whatever it is; a boolean never
@@ -25,6 +25,11 @@ struct Options {
   std::string runFilter;        ///< -run: only ids matching this ECMAScript expression (empty: all).
   std::int64_t timeoutSeconds = 600;  ///< -timeout: limit of each send, read and opening.
   std::string junitFile;        ///< -junit: where to write the JUnit XML report (empty: none).
+  std::string ignorePaths;      ///< -ignore: comma-separated response paths the golden form ignores
+                                ///< (config/ignore_paths.h; checked to compile; empty: none).
+  bool accept = false;          ///< -accept given: accept golden files instead of running tests.
+  std::string acceptFilter;     ///< -accept: the ids whose .received golden files are accepted, an
+                                ///< ECMAScript expression matched as -run matches (empty: all).
 };
 
 /// What parsing decided.

@@ -9,9 +9,11 @@
 //     ID.pdf, ID.xml, ID.txt            a response's `signature`               kSignedFileMode
 //     ID-N.p7s, ID-N.xml                its `listOfSignatures`                 kSignedFileMode
 //     fileName                          the entry's name, when it has one      kSignedFileMode
-//   golden_files/                       created in update mode                 kDirectoryMode
+//   golden_files/                       created in update mode, and in golden  kDirectoryMode
+//                                       test mode for a first ID.golden.received
 //     ID.golden                         a response in the golden form          kGoldenFileMode
-//     ID.golden.received                the response that differed from it     kGoldenFileMode
+//     ID.golden.received                the response that differed from it, or kGoldenFileMode
+//                                       had none (-accept makes it ID.golden)
 //   the -junit file                     JUnit XML report of the run            kReportFileMode
 //
 // Log files, signed files and golden files are created or emptied, never

@@ -1,5 +1,8 @@
 #include "config/settings.h"
 
+#include <utility>
+
+#include "config/ignore_paths.h"
 #include "config/options.h"
 #include "logging/line_logger.h"
 
@@ -41,6 +44,9 @@ RunSettings buildRunSettings(const Options& options) {
   settings.logSuffix = options.suffix;
   settings.testConfigFile = options.testConfigFlag;
   settings.junitFile = options.junitFile;
+  // The option parser has refused a list that does not compile.
+  common::Result<IgnorePaths> ignored = compileIgnoreList(options.ignorePaths);
+  if (ignored.ok()) settings.ignorePaths = std::move(ignored).value();
   return settings;
 }
 

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "config/ignore_paths.h"
+
 namespace config {
 
 struct Options;
@@ -51,6 +53,7 @@ struct RunSettings {
   std::string logSuffix;                            ///< -suffix: in every log file's name.
   std::string testConfigFile;                       ///< -test-config: handed to a launched signer.
   std::string junitFile;                            ///< -junit: the JUnit report (empty: none).
+  IgnorePaths ignorePaths;  ///< -ignore: paths whose values every test's golden form ignores.
 };
 
 /// Sets settings.ServerURL to the loopback port address "wss://127.0.0.1:" + port + "/signer/".

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "config/ignore_paths.h"
 
 namespace driver {
 
@@ -19,21 +20,41 @@ struct TestMessage {
                                     ///< (a view into the catalogue's text).
   bool ExpectedToFail = false; ///< `expectedToFail`: the signer should report an error.
   std::string Description;     ///< `description`: shown when the test is expected to fail.
+  config::IgnorePaths Ignore;  ///< `ignore`: response paths whose values its golden form ignores,
+                               ///< compiled (each keeps its text as written).
+};
+
+/// What a catalogue decodes into: its entries, and the warnings to show on
+/// the error output, each one whole line, in the order they were found.
+struct DecodedCatalogue {
+  std::vector<TestMessage> messages;
+  std::vector<std::string> warnings;
 };
 
 /// Decodes catalogue text: an array of objects (a null element gives an
-/// empty entry) or null (no entries). Keys match fields exactly or ignoring
-/// case; unknown keys are ignored; the last key filling a field wins; a value
-/// of the wrong type, a syntax error anywhere or a byte-order mark fails.
+/// empty entry) or null (no entries), after a UTF-8 byte-order mark if there
+/// is one. Keys match fields exactly or ignoring case; the last key filling a
+/// field wins; null leaves a field as it is. Fails on a value of the wrong
+/// type, on an `ignore` that is not a list of texts or holds a path that does
+/// not compile (naming the entry), and on a syntax error anywhere (naming its
+/// line, column and offset). Warns, naming `path`, of the first byte in a text
+/// that is not valid UTF-8 (it reads as U+FFFD):
+///   "Warning: PATH is not valid UTF-8 at line L, column C; such bytes are read as U+FFFD"
+/// and, once per distinct key text, of a key that fills no field (`comment`,
+/// in any case, aside), naming the first entry that has it:
+///   "Warning: the key KEY of entry ENTRY is not one that testar reads"
+/// An entry is named by its id, or by "#N" (its 1-based position in the list,
+/// null elements counted) when its id is empty.
 /// Each MessageContent is a view into `text`, which must outlive the entries.
-common::Result<std::vector<TestMessage>> decodeTestMessages(std::string_view text);
+common::Result<DecodedCatalogue> decodeTestMessages(std::string_view text, const std::string& path);
 
-/// A loaded catalogue: its text, and the entries that refer into it. The
-/// requests are not copied out of the text, so a catalogue of hundreds of
-/// megabytes is held about once.
+/// A loaded catalogue: its text, the entries that refer into it and its
+/// warnings. The requests are not copied out of the text, so a catalogue of
+/// hundreds of megabytes is held about once.
 struct Catalogue {
   std::string text;
   std::vector<TestMessage> messages;
+  std::vector<std::string> warnings;  ///< For the error output, right after the load.
 };
 
 /// Reads and decodes the catalogue at `path`. The error is the whole fatal

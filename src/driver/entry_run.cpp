@@ -21,6 +21,7 @@ requests::Verdict runEntry(connection::MessageChannel& ws, const TestMessage& me
   test.outputDir = entryOutputDir(message, settings);
   test.expectedToFail = message.ExpectedToFail;
   test.description = message.Description;
+  test.ignore = &message.Ignore;
   return requests::ProcessAndSend(ws, test, settings, detailedLogger);
 }
 

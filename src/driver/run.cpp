@@ -14,10 +14,12 @@
 #include "config/settings.h"
 #include "connection/signer_connection.h"
 #include "connection/trust_hint.h"
+#include "driver/accept_golden.h"
 #include "driver/catalogue.h"
 #include "driver/entry_run.h"
 #include "driver/shared_ids.h"
 #include "driver/test_selection.h"
+#include "driver/unused_golden.h"
 #include "logging/fatal.h"
 #include "logging/line_logger.h"
 #include "platform/files.h"
@@ -76,11 +78,10 @@ bool writeJUnitReport(const std::string& path, const report::RunReport& results,
   return true;
 }
 
-/// The run's settings from the command line, with the global test
-/// configuration loaded first (its line comes before the address's). The
-/// options are read here only.
-config::RunSettings settingsFromCommandLine(int argc, char** argv) {
-  const config::Options options = config::parseCommandLineOrExit(argc, argv);
+/// The run's settings from its options, with the global test configuration
+/// loaded first (its line comes before the address's). Past this point the
+/// run reads its settings only.
+config::RunSettings settingsFor(const config::Options& options) {
   signer::loadGlobalConfig(options.testConfigFlag);
   return config::buildRunSettings(options);
 }
@@ -88,7 +89,14 @@ config::RunSettings settingsFromCommandLine(int argc, char** argv) {
 /// The run itself. `appCmd` lives in the caller, so that whatever escapes
 /// the run still finds the signer to stop.
 int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd) {
-  const config::RunSettings settings = settingsFromCommandLine(argc, argv);
+  const config::Options options = config::parseCommandLineOrExit(argc, argv);
+  // -accept is a command of its own: it records reviewed responses and
+  // neither contacts the signer nor runs a test.
+  if (options.accept) {
+    return acceptGoldenFiles(options.acceptFilter, config::GoldenFilesDir, logging::standardOutput(),
+                             logging::errorLogger());
+  }
+  const config::RunSettings settings = settingsFor(options);
   logging::printLine("URL do servidor: " + settings.ServerURL);
 
   // Background mode: the signer is started here and stopped as the last end
@@ -125,6 +133,7 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
   common::Result<std::unique_ptr<Catalogue>> loaded = loadTestMessages(settings.catalogueFile);
   if (!loaded.ok()) logging::fatal(loaded.message());
   const std::unique_ptr<Catalogue> catalogue = std::move(loaded).value();
+  for (const std::string& warning : catalogue->warnings) logging::errorLogger().log(warning);
   std::vector<TestMessage>& testMessages = catalogue->messages;
   selectTests(testMessages, settings.runFilter);
   // A mistyped filter must not pass as a clean run of nothing.
@@ -160,6 +169,10 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
   if (results.unwrittenSignedFiles() > 0) {
     logging::errorLogger().log("Warning: " + std::to_string(results.unwrittenSignedFiles()) +
                                " signed files could not be written; see " + logNames.detailed);
+  }
+  if (settings.goldenMode == config::GoldenMode::kCompare && settings.runFilter.empty()) {
+    const std::string unused = unusedGoldenWarning(unusedGoldenFiles(settings, testMessages));
+    if (!unused.empty()) logging::errorLogger().log(unused);
   }
   const bool reported = settings.junitFile.empty() ||
                         writeJUnitReport(settings.junitFile, results, startedAt, elapsed.count());

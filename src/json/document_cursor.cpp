@@ -4,22 +4,51 @@
 #include "json/input.h"
 #include "json/parser.h"
 #include "json/string_decoder.h"
+#include "json/text_position.h"
+#include "json/utf8.h"
 
 namespace json {
 
 namespace {
 
-/// Checks the grammar and ignores the tokens.
+/// Checks the grammar and ignores the tokens; with `document` set, it also
+/// finds the first byte of a string or key that is not valid UTF-8.
 class GrammarCheck : public detail::ParseHandler {
  public:
+  explicit GrammarCheck(const char* document) : document_(document) {}
+
   void beginObject() override {}
-  void key(std::string_view, bool) override {}
+  void key(std::string_view body, bool plain) override { checkUtf8(body, plain); }
   void endObject() override {}
   void beginArray() override {}
   void endArray() override {}
-  void string(std::string_view, bool) override {}
+  void string(std::string_view body, bool plain) override { checkUtf8(body, plain); }
   common::Status number(std::string_view) override { return common::Status::Ok(); }
   void literal(Literal) override {}
+
+  std::size_t firstInvalid() const { return firstInvalid_; }
+
+ private:
+  void checkUtf8(std::string_view body, bool plain) {
+    // A body without bytes beyond ASCII is valid; escapes are ASCII.
+    if (plain || document_ == nullptr || firstInvalid_ != std::string_view::npos) return;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(body.data());
+    for (std::size_t i = 0; i < body.size();) {
+      if (bytes[i] < 0x80) {
+        ++i;
+        continue;
+      }
+      const std::size_t length = detail::wellFormedLength(bytes + i, body.size() - i);
+      if (length == 0) {
+        firstInvalid_ = static_cast<std::size_t>(body.data() + i - document_);
+        return;
+      }
+      i += length;
+    }
+  }
+
+  const char* document_;
+  std::size_t firstInvalid_ = std::string_view::npos;
 };
 
 bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -32,12 +61,18 @@ bool isScalarChar(char c) {
 
 }  // namespace
 
-DocumentCursor::DocumentCursor(std::string_view document) : text_(document) {}
+DocumentCursor::DocumentCursor(std::string_view document)
+    : text_(document), start_(document.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0), pos_(start_) {}
 
-common::Status DocumentCursor::validate() const {
+common::Status DocumentCursor::validate(std::size_t* firstInvalidUtf8) const {
   detail::Input input(text_);
-  GrammarCheck check;
-  return detail::parseValue(input, check, detail::ParseOptions{});
+  input.pos = start_;
+  GrammarCheck check(firstInvalidUtf8 != nullptr ? text_.data() : nullptr);
+  detail::ParseOptions options;
+  options.lineAndColumn = true;
+  common::Status status = detail::parseValue(input, check, options);
+  if (firstInvalidUtf8 != nullptr) *firstInvalidUtf8 = check.firstInvalid();
+  return status;
 }
 
 void DocumentCursor::skipWhiteSpace() {

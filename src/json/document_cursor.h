@@ -4,9 +4,13 @@
 //
 // Usage: construct, call validate() once; if it is ok, walk the document with
 // the other members, which then cannot fail. Strings follow the decoding rules
-// of reader.h. The document must outlive the cursor.
+// of reader.h. A UTF-8 byte-order mark at the start of the document (Notepad
+// writes one) is skipped; anywhere else it is a syntax error. Offsets count
+// from the document's first byte, the mark included. The document must
+// outlive the cursor.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,9 +26,12 @@ class DocumentCursor {
   explicit DocumentCursor(std::string_view document);
 
   /// Ok when the document is exactly one well-formed JSON value with optional
-  /// white space around it (a byte-order mark is a syntax error); otherwise a
-  /// description of the first error found.
-  common::Status validate() const;
+  /// white space around it; otherwise a description of the first error found,
+  /// with its line, column and offset ("JSON syntax error at line L, column C
+  /// (offset N): ..."; see text_position.h). When `firstInvalidUtf8` is given
+  /// it gets the offset of the first byte inside a string or key that is not
+  /// part of a well-formed UTF-8 sequence (decoded as U+FFFD), or npos.
+  common::Status validate(std::size_t* firstInvalidUtf8 = nullptr) const;
 
   /// The kind of the next value, skipping white space. REQUIRES: validated.
   Token peek();
@@ -52,6 +59,7 @@ class DocumentCursor {
   void skipWhiteSpace();
   void skipString();  // from its opening quote to just after its closing one
   std::string_view text_;
+  std::size_t start_ = 0;  // past the byte-order mark, if there is one
   std::size_t pos_ = 0;
 };
 

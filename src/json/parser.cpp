@@ -6,6 +6,7 @@
 
 #include "json/byte_runs.h"
 #include "json/string_decoder.h"
+#include "json/text_position.h"
 
 namespace json::detail {
 
@@ -300,7 +301,13 @@ common::Status Parser::endOfInput(const char* where) const {
 }
 
 common::Status Parser::syntaxError(const std::string& what, std::size_t index) const {
-  return common::Error{"JSON syntax error at offset " + std::to_string(in_.offsetOf(index)) + ": " + what};
+  std::string where = "offset " + std::to_string(in_.offsetOf(index));
+  if (options_.lineAndColumn) {
+    const TextPosition position = textPosition(std::string_view(in_.data(), in_.size()), index);
+    where = "line " + std::to_string(position.line) + ", column " + std::to_string(position.column) + " (" +
+            where + ")";
+  }
+  return common::Error{"JSON syntax error at " + where + ": " + what};
 }
 
 }  // namespace

@@ -43,11 +43,15 @@ struct ParseOptions {
   /// When true, only white space may follow the value, up to the end of the
   /// input; when false, reading stops at the value's last byte.
   bool requireEnd = true;
+  /// When true, a syntax error names the line and column of its byte before
+  /// the offset (see text_position.h). REQUIRES: an in-memory document.
+  bool lineAndColumn = false;
 };
 
 /// Reads one value from `input`, skipping white space before it. A syntax
-/// error fails with its offset; a failure of the input's source is returned
-/// unchanged.
+/// error fails with its offset ("JSON syntax error at offset N: ...", or "at
+/// line L, column C (offset N): ..." with lineAndColumn); a failure of the
+/// input's source is returned unchanged.
 common::Status parseValue(Input& input, ParseHandler& handler, const ParseOptions& options);
 
 }  // namespace json::detail

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "common/result.h"
 #include "common/byte_sink.h"
@@ -66,6 +67,17 @@ common::Status removeFile(const std::string& path);
 /// kNotFound when `path` or a directory on it is missing, ok when it exists,
 /// kGeneral for any other failure of the check.
 common::Status checkExists(const std::string& path);
+
+/// One entry of a directory.
+struct DirectoryEntry {
+  std::string name;          ///< Its name (UTF-8), without the directory.
+  bool isDirectory = false;  ///< A directory itself; a link to one is not (links are not followed).
+};
+
+/// The entries of the directory `path`, "." and ".." left out, in no
+/// particular order. The error names the path and the cause; kind kNotFound
+/// when the directory or one on its path is missing.
+common::Result<std::vector<DirectoryEntry>> listDirectory(const std::string& path);
 
 /// `path` made absolute against the current working directory and cleaned.
 common::Result<std::string> absolutePath(const std::string& path);

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -265,6 +266,30 @@ common::Result<std::string> absolutePath(const std::string& path) {
     buffer.resize(buffer.size() * 2);
   }
   return joinPath(buffer.data(), path);
+}
+
+common::Result<std::vector<DirectoryEntry>> listDirectory(const std::string& path) {
+  DIR* directory = ::opendir(path.c_str());
+  if (directory == nullptr) return failure("open", path, errno);
+  std::vector<DirectoryEntry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(directory);
+    if (entry == nullptr) break;
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    bool isDirectory = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN) {
+      struct stat status;
+      isDirectory = ::fstatat(::dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    S_ISDIR(status.st_mode);
+    }
+    entries.push_back(DirectoryEntry{std::string(name), isDirectory});
+  }
+  const int error = errno;
+  ::closedir(directory);
+  if (error != 0) return failure("read", path, error);
+  return entries;
 }
 
 }  // namespace platform

@@ -265,4 +265,30 @@ common::Result<std::string> absolutePath(const std::string& path) {
   return narrow(buffer);
 }
 
+common::Result<std::vector<DirectoryEntry>> listDirectory(const std::string& path) {
+  WIN32_FIND_DATAW found;
+  const std::string pattern = joinPath(path.empty() ? "." : path, "*");
+  const HANDLE search = ::FindFirstFileExW(widen(pattern).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                           nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    // An empty directory still has "." and ".."; a search that finds nothing
+    // at all means the directory is not there.
+    return failure("open", path, error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
+  }
+  std::vector<DirectoryEntry> entries;
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    // A reparse point (a symbolic link or a junction) is not followed.
+    const bool isDirectory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                             (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    entries.push_back(DirectoryEntry{narrow(name), isDirectory});
+  } while (::FindNextFileW(search, &found));
+  const DWORD error = ::GetLastError();
+  ::FindClose(search);
+  if (error != ERROR_NO_MORE_FILES) return failure("read", path, error);
+  return entries;
+}
+
 }  // namespace platform

@@ -7,7 +7,7 @@
 #include "json/writer.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "requests/golden_diff.h"
+#include "requests/golden_comparison.h"
 
 namespace requests {
 namespace {
@@ -59,6 +59,15 @@ void removeStaleReceived(const std::string& goldenPath) {
   (void)platform::removeFile(config::receivedFileName(goldenPath));
 }
 
+/// Writes the golden form of a response that did not pass beside its golden
+/// file; a failure is said on the error output.
+void keepReceived(const std::string& receivedPath, std::string_view form) {
+  if (std::unique_ptr<platform::ReplaceError> failure =
+          platform::replaceFileAtomically(receivedPath, form, config::kGoldenFileMode)) {
+    logging::errorLogger().log("Error writing to golden file " + receivedPath + ": " + failure->message);
+  }
+}
+
 }  // namespace
 
 std::string goldenFilePath(const config::RunSettings& settings, const std::string& messageID) {
@@ -88,33 +97,37 @@ GoldenOutcome updateGoldenFile(const json::MaybeObject& response, const std::str
   return outcome;
 }
 
-GoldenOutcome testGoldenFile(const json::MaybeObject& response, const std::string& messageID,
+GoldenOutcome testGoldenFile(json::MaybeObject&& response, const std::string& messageID,
                              const config::RunSettings& settings, logging::LineLogger& detailedLogger) {
   GoldenOutcome outcome;
   outcome.path = goldenFilePath(settings, messageID);
   const std::string& path = outcome.path;
+  const std::string received = config::receivedFileName(path);
+  // A response of tens of megabytes, its golden form and the golden file
+  // are never all held at once: the response goes once its form is built.
+  const std::string form = buildGoldenForm(response);
+  response.reset();
   common::Result<std::string> golden = platform::readFile(path);
   if (!golden.ok()) {
+    // The response is kept all the same, for -accept to record; the golden
+    // directory is made for it when there is none yet.
+    (void)platform::createDirectories(settings.goldenFilesDir, config::kDirectoryMode);
+    keepReceived(received, form);
+    std::string entry = notFoundEntry(messageID, path, received, golden.message());
+    detailedLogger.log(entry);
     outcome.result = GoldenOutcome::Result::kNotFound;
-    outcome.problem = golden.message();
+    outcome.problem = std::move(entry);
     return outcome;
   }
-  const std::string form = buildGoldenForm(response);
+  readCrLfAsLf(golden.value());
   if (golden.value() == form) {
     removeStaleReceived(path);
     outcome.result = GoldenOutcome::Result::kMatches;
     return outcome;
   }
 
-  const std::string received = config::receivedFileName(path);
-  if (std::unique_ptr<platform::ReplaceError> failure =
-          platform::replaceFileAtomically(received, form, config::kGoldenFileMode)) {
-    logging::errorLogger().log("Error writing to golden file " + received + ": " + failure->message);
-  }
-  std::string entry = "Golden file mismatch for message ID " + messageID + ": " + path +
-                      " differs from the response, first difference at line " +
-                      std::to_string(firstDifferenceLine(golden.value(), form)) + ":\n";
-  entry += unifiedDiff(golden.value(), form, path, received);
+  keepReceived(received, form);
+  std::string entry = mismatchEntry(messageID, path, received, golden.value(), form);
   detailedLogger.log(entry);
   outcome.result = GoldenOutcome::Result::kDiffers;
   outcome.problem = std::move(entry);

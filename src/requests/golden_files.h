@@ -1,7 +1,7 @@
 // Golden files: recording responses (update mode) and comparing them byte for
 // byte (golden test mode). When a comparison fails, the response's golden
-// form is kept beside the golden file (".received") and the detailed log
-// shows a diff of the two.
+// form is kept beside the golden file (".received", which -accept makes the
+// golden file) and the detailed log shows a diff of the two.
 #pragma once
 
 #include <string>
@@ -25,11 +25,14 @@ GoldenOutcome updateGoldenFile(const json::MaybeObject& response, const std::str
                                const config::RunSettings& settings);
 
 /// Compares the golden form of `response` with the golden file, byte for
-/// byte: kMatches (a stale ".received" file removed); kNotFound with the read
-/// error; or kDiffers: the golden form is then written to the ".received"
-/// file, and `detailedLogger` gets one entry (the problem) with the first
-/// differing line and a unified diff.
-GoldenOutcome testGoldenFile(const json::MaybeObject& response, const std::string& messageID,
+/// byte once each CR LF of the file is read as LF (readCrLfAsLf): kMatches
+/// (a stale ".received" file removed); or kNotFound or kDiffers: the golden
+/// form is then written to the ".received" file (the golden directory made
+/// first when it is missing) and `detailedLogger` gets one entry
+/// (notFoundEntry, or mismatchEntry with the readable diff), which is also
+/// the problem. The response is consumed: it is released as soon as its
+/// golden form is built, before the golden file is read.
+GoldenOutcome testGoldenFile(json::MaybeObject&& response, const std::string& messageID,
                              const config::RunSettings& settings, logging::LineLogger& detailedLogger);
 
 }  // namespace requests

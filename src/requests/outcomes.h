@@ -33,7 +33,7 @@ struct GoldenOutcome {
     kUpdated,     ///< Update mode recorded the answer.
     kNotWritten,  ///< Update mode could not (`problem`: the error output's line).
     kMatches,     ///< Golden test mode: the answer is the golden file, byte for byte.
-    kNotFound,    ///< Golden test mode: no golden file could be read (`problem`: why).
+    kNotFound,    ///< Golden test mode: no golden file could be read (`problem`: the detailed log's entry).
     kDiffers,     ///< Golden test mode: it differs (`problem`: the detailed log's entry).
   };
   Result result = Result::kNotFound;

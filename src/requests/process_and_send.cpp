@@ -10,6 +10,7 @@
 #include "json/text.h"
 #include "json/writer.h"
 #include "requests/golden_files.h"
+#include "requests/ignore_paths.h"
 #include "requests/judge.h"
 #include "requests/signed_files.h"
 
@@ -226,11 +227,19 @@ class Exchange {
                                             std::string(test_.outputDir), detailed_);
 
     switch (settings_.goldenMode) {
-      case config::GoldenMode::kUpdate:
+      case config::GoldenMode::kUpdate: {
+        const bool recordsError = !test_.expectedToFail && response && response->contains("error");
+        applyIgnorePaths(response);
         golden_ = updateGoldenFile(response, id_, settings_);
+        if (recordsError && golden_->result == GoldenOutcome::Result::kUpdated) {
+          logging::errorLogger().log("Warning: " + golden_->path +
+                                     " records an error response for a test that is not expected to fail");
+        }
         return;
+      }
       case config::GoldenMode::kCompare:
-        golden_ = testGoldenFile(response, id_, settings_, detailed_);
+        applyIgnorePaths(response);
+        golden_ = testGoldenFile(std::move(response), id_, settings_, detailed_);
         return;
       case config::GoldenMode::kOff:
         outcome_.error = errorRendering(response);
@@ -248,6 +257,12 @@ class Exchange {
     rendering.reserve(json::renderingSize(it->second));
     json::appendRendering(rendering, it->second);
     return rendering;
+  }
+
+  /// What the golden form leaves out: the values at the run's and the test's ignore paths.
+  void applyIgnorePaths(json::MaybeObject& response) const {
+    ignoreValues(response, settings_.ignorePaths);
+    if (test_.ignore != nullptr) ignoreValues(response, *test_.ignore);
   }
 
   static bool isCancelled(const json::MaybeObject& response) {

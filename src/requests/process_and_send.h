@@ -19,11 +19,14 @@ inline constexpr const char* kVolatileKeys[] = {"notAfterDateCertificate", "Sign
 /// lost) and reads one JSON response within settings.testTimeout, alone in
 /// its message but for blanks. An answer that is not cancelled has its signed
 /// output files saved and goes through the golden-file step of the run's
-/// mode. Then every further message the signer sent for this request is
-/// discarded and counted, and requests::judge decides the verdict. Every step
-/// is written to `detailedLogger` (golden-file write failures to the error
-/// output); the verdict is returned, not written. Messages that hold only
-/// blanks are dropped without a line wherever they come. Never ends the run:
+/// mode: in both golden modes the values at the test's and
+/// settings.ignorePaths' paths are replaced by "(ignored)" first, and update
+/// mode warns on the error output of a recorded error response for a test not
+/// expected to fail. Then every further message the signer sent for this
+/// request is discarded and counted, and requests::judge decides the verdict.
+/// Every step is written to `detailedLogger` (golden-file write failures to
+/// the error output); the verdict is returned, not written. Messages that hold
+/// only blanks are dropped without a line wherever they come. Never ends the run:
 /// memory exhausted by one response fails that test only.
 Verdict ProcessAndSend(connection::MessageChannel& ws, const TestInput& test,
                        const config::RunSettings& settings, logging::LineLogger& detailedLogger);

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "config/ignore_paths.h"
+
 namespace requests {
 
 /// A catalogue entry, its output directory settled.
@@ -13,6 +15,7 @@ struct TestInput {
   std::string_view outputDir;    ///< Directory of its signed output files, settled (see driver::entryOutputDir).
   bool expectedToFail = false;   ///< The signer should report an error.
   std::string_view description;  ///< Shown when it is expected to fail.
+  const config::IgnorePaths* ignore = nullptr;  ///< Its own paths that the golden form ignores (none: null).
 };
 
 }  // namespace requests

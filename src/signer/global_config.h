@@ -39,9 +39,10 @@ struct GlobalConfig {
 };
 
 /// Decodes the file's content: one JSON object (or null, an empty record) with
-/// white space around it. Keys match their fields exactly, else ignoring
-/// letter case; unknown keys are ignored; null leaves a field as it is. Empty
-/// when the text is not one such value or any value has the wrong JSON type.
+/// white space around it, after a UTF-8 byte-order mark if there is one. Keys
+/// match their fields exactly, else ignoring letter case; unknown keys are
+/// ignored; null leaves a field as it is. Empty when the text is not one such
+/// value or any value has the wrong JSON type.
 std::optional<GlobalConfig> decodeGlobalConfig(std::string_view text);
 
 /// Loads the file at `testConfigPath` (nothing when it is empty, unreadable or

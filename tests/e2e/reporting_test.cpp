@@ -194,7 +194,8 @@ TEST_F(GoldenMismatchTest, DifferingResponseIsKeptAsReceivedAndTheDiffIsLogged) 
               ElementsAre("!NOPREFIX!--- " + testsupport::testarPath("golden_files/T.golden"), "!NOPREFIX!+++ " + testsupport::testarPath("golden_files/T.golden.received"),
                           "!NOPREFIX!@@ -1,5 +1,5 @@", "!NOPREFIX! {", "!NOPREFIX!   \"a\": 1,",
                           "!NOPREFIX!-  \"b\": \"old\",", "!NOPREFIX!+  \"b\": \"new\",",
-                          "!NOPREFIX!   \"c\": true", "!NOPREFIX! }"));
+                          "!NOPREFIX!   \"c\": true", "!NOPREFIX! }",
+                          "!NOPREFIX!To accept this response: testar -accept '^T$'"));
   EXPECT_THAT(failureBlock(consoleLines(outcome)),
               ElementsAre("Falhas:", "  T: Golden file differs: " + testsupport::testarPath("golden_files/T.golden.received")));
 
@@ -242,7 +243,7 @@ TEST_F(GoldenMismatchTest, MissingGoldenFileIsListedWithItsPath) {
   auto outcome = runCatalogue(catalogueWith("{}"), {"-test-golden"});
   EXPECT_THAT(failureBlock(consoleLines(outcome)),
               ElementsAre("Falhas:", "  T: Golden file not found: " + testsupport::testarPath("golden_files/T.golden")));
-  EXPECT_FALSE(exists("golden_files/T.golden.received"));
+  EXPECT_EQ(file("golden_files/T.golden.received"), "{}\n");
 }
 
 }  // namespace

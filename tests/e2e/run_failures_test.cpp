@@ -71,7 +71,7 @@ TEST_F(RunTest, CatalogueFailuresEndTheRunAfterTheConnection) {
       {{"-t="}, nullptr, "Error reading test messages file: "},
       {{"-t", "cat.json"}, R"({"id":"x"})", "Error unmarshalling test messages: "},
       {{"-t", "cat.json"}, R"([{"expectedToFail":"true"}])", "Error unmarshalling test messages: "},
-      {{"-t", "cat.json"}, "\xEF\xBB\xBF[]", "Error unmarshalling test messages: "},
+      {{"-t", "cat.json"}, "\xEF\xBB\xBF\xEF\xBB\xBF[]", "Error unmarshalling test messages: "},  // one mark is skipped
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());

@@ -3,7 +3,10 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -165,6 +168,7 @@ Script readScript(const json::Object& request) {
     if (key == "close") script.close = flag;
     if (key == "drop") script.drop = flag;
     if (key == "noReply") script.noReply = flag;
+    if (key == "signingTime") script.signingTime = flag;
     if (key == "rawHex" && value.isString()) script.raw = fromHex(value.asString());
     if (key == "pingPayload" && value.isString()) script.pingPayload = value.asString();
     if (key == "repeat") replyTimes = count(value, 1);
@@ -185,8 +189,24 @@ std::string describeRequest(json::Object request) {
   return out;
 }
 
-std::string signedPdf(const std::string& fields) {
-  return "%PDF-1.4\n% signed by the stand-in signer\n% request: " + fields + "\n%%EOF\n";
+std::string signedPdf(const std::string& fields, const std::string& signedAt) {
+  return "%PDF-1.4\n% signed by the stand-in signer\n" + (signedAt.empty() ? "" : "% signed at " + signedAt + "\n") +
+         "% request: " + fields + "\n%%EOF\n";
+}
+
+/// Now, in UTC, as "2026-12-16T05:23:43.123456Z".
+std::string timeNow() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const auto micros =
+      std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000;
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[40];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+  char fraction[16];
+  std::snprintf(fraction, sizeof fraction, ".%06dZ", static_cast<int>(micros));
+  return std::string(text) + fraction;
 }
 
 std::string signedXml(const std::string& fields, int number) {
@@ -194,11 +214,13 @@ std::string signedXml(const std::string& fields, int number) {
          std::to_string(number) + "\">" + xmlEscaped(fields) + "</signed>\n";
 }
 
-std::string sign(const json::Object& request, const std::string& type) {
+std::string sign(const json::Object& request, const std::string& type, bool stampTime) {
   std::string fields = describeRequest(request);
   json::Object response;
+  const std::string signedAt = stampTime ? timeNow() : "";
+  if (stampTime) response["signingTime"] = signedAt;
   if (type == "pdf") {
-    response["signature"] = base64(signedPdf(fields));
+    response["signature"] = base64(signedPdf(fields, signedAt));
   } else if (type == "xml") {
     response["signature"] = base64(signedXml(fields, 1));
   } else if (type == "text") {
@@ -216,7 +238,7 @@ std::string signXmlList(const json::Object& request) {
   return wire({{"listOfSignatures", json::Array{signedXml(fields, 1), signedXml(fields, 2)}}});
 }
 
-std::string generate(const json::Object& request) {
+std::string generate(const json::Object& request, const Script& script) {
   const json::MaybeObject maybe(request);
   const std::string* command = json::stringMember(maybe, "command");
   const std::string* type = json::stringMember(maybe, "type");
@@ -224,7 +246,7 @@ std::string generate(const json::Object& request) {
   bool cancel = canceled != request.end() && canceled->second.isBool() && canceled->second.asBool();
   if (cancel || (command && *command == "cancel")) return wire({{"actionCanceled", true}});
   if (!command) return errorReply("missing command");
-  if (*command == "sign") return sign(request, type ? *type : "");
+  if (*command == "sign") return sign(request, type ? *type : "", script.signingTime);
   if (*command == "signxml" || *command == "signxmldsig") return signXmlList(request);
   return errorReply("Unknown command: " + *command);
 }
@@ -244,7 +266,7 @@ Answer answerRequest(std::string_view request) {
   } else if (!parsed.value()) {
     answer.reply = std::make_shared<const std::string>(errorReply("empty request"));
   } else {
-    answer.reply = std::make_shared<const std::string>(generate(*parsed.value()));
+    answer.reply = std::make_shared<const std::string>(generate(*parsed.value(), answer.script));
   }
   if (answer.script.twice) answer.script.extra = *answer.reply;
   return answer;

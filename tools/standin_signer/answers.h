@@ -33,6 +33,10 @@
 //                        the reply is made once per n and kept (n up to 1 GiB)
 //   "frameBytes": k      send each message in frames of k bytes (the last one
 //                        shorter); wins over "fragments"
+// and, for golden files of signatures that change on every run:
+//   "signingTime": true  the generated sign response holds "signingTime", the
+//                        time of the answer (UTC, to the microsecond), and its
+//                        signed document holds that time as well
 #pragma once
 
 #include <cstddef>
@@ -62,6 +66,7 @@ struct Script {
   bool drop = false;
   bool noReply = false;
   std::optional<std::string> raw;  ///< Decoded "rawHex".
+  bool signingTime = false;
 };
 
 struct Answer {

@@ -24,7 +24,8 @@ namespace {
 
 auto fields(const Options& o) {
   return std::tie(o.update, o.testGolden, o.testFile, o.wsPort, o.useLocalhost, o.bgMode, o.suffix,
-                  o.testConfigFlag, o.runFilter, o.timeoutSeconds, o.junitFile);
+                  o.testConfigFlag, o.runFilter, o.timeoutSeconds, o.junitFile, o.ignorePaths, o.accept,
+                  o.acceptFilter);
 }
 
 MATCHER_P(HasValues, expected, "") { return fields(arg) == fields(expected); }
@@ -33,8 +34,13 @@ const char kProgram[] = "./testar";
 
 const std::string kUsage =
     "Usage of ./testar:\n"
+    "  -accept string\n"
+    "    \tAccept the reviewed .received golden files of the tests whose id matches this regular expression, "
+    "without running tests\n"
     "  -bg\n"
     "    \tStart Divoverod Tarvel in background mode before running tests\n"
+    "  -ignore string\n"
+    "    \tResponse paths whose values golden files ignore, comma-separated (e.g. signingTime,timestamps.*.time)\n"
     "  -junit string\n"
     "    \tWrite a JUnit XML report of the run to this file\n"
     "  -localhost\n"
@@ -106,6 +112,13 @@ TEST(ParseOptionsTest, Accepted) {
       {{"-timeout", "1"}, [](Options& o) { o.timeoutSeconds = 1; }},
       {{"-timeout=86400"}, [](Options& o) { o.timeoutSeconds = 86400; }},
       {{"-junit", "report.xml"}, [](Options& o) { o.junitFile = "report.xml"; }},
+      {{"-ignore", "signingTime,timestamps.*.time"}, [](Options& o) { o.ignorePaths = "signingTime,timestamps.*.time"; }},
+      {{"-ignore", "a\\,b"}, [](Options& o) { o.ignorePaths = "a\\,b"; }},
+      {{"-ignore="}, [](Options& o) { o.ignorePaths = ""; }},
+      {{"-accept", "^PDF-1$"}, [](Options& o) { o.accept = true; o.acceptFilter = "^PDF-1$"; }},
+      // An empty expression matches every id, as with -run.
+      {{"-accept="}, [](Options& o) { o.accept = true; }},
+      {{"-accept", "x", "-update=false", "-bg"}, [](Options& o) { o.accept = true; o.acceptFilter = "x"; o.bgMode = true; }},
       // One or two hyphens; values after "=".
       {{"--update", "--ws=1"}, [](Options& o) { o.update = true; o.wsPort = "1"; }},
       {{"-t=list.json"}, [](Options& o) { o.testFile = "list.json"; }},
@@ -224,6 +237,13 @@ TEST(ParseOptionsTest, Rejected) {
        "number in the regular expression is too large."},
       {{"-run"}, 2, "flag needs an argument: -run"},
       {{"-junit"}, 2, "flag needs an argument: -junit"},
+      {{"-ignore", "a..b"}, 2, R"(invalid value "a..b" for flag -ignore: the path "a..b" has an empty segment)"},
+      {{"-ignore", "a,"}, 2,
+       R"(invalid value "a," for flag -ignore: a comma leaves an empty path (at an end, or two in a row))"},
+      {{"-accept", "("}, 2, R"(invalid value "(" for flag -accept: )" + regexError("(")},
+      {{"-accept"}, 2, "flag needs an argument: -accept"},
+      {{"-accept", "x", "-update"}, 2, "-accept cannot be combined with -update"},
+      {{"-test-golden", "-accept="}, 2, "-accept cannot be combined with -test-golden"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(describe(c.args));
@@ -263,13 +283,13 @@ TEST_F(CommandLineTest, ReturnsTheValuesAndSkipsTheProgramPath) {
 TEST_F(CommandLineTest, HelpWritesTheUsageAndExitsWithZero) {
   char** args = argv({"prog", "-help"});
   EXPECT_EXIT(parseCommandLineOrExit(argc(), args), ::testing::ExitedWithCode(0),
-              "^Usage of prog:\n  -bg\n");
+              "^Usage of prog:\n  -accept string\n");
 }
 
 TEST_F(CommandLineTest, AnErrorWritesItsLineAndTheUsageAndExitsWithTwo) {
   char** args = argv({"prog", "-x"});
   EXPECT_EXIT(parseCommandLineOrExit(argc(), args), ::testing::ExitedWithCode(2),
-              "^flag provided but not defined: -x\nUsage of prog:\n  -bg\n");
+              "^flag provided but not defined: -x\nUsage of prog:\n  -accept string\n");
 }
 
 }  // namespace

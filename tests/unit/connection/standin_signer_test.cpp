@@ -61,6 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"listOfSignatures":["\u003c?xml)", false},
         AnswerCase{"SignXmlDsigListHasTwo", R"({"command":"signxmldsig"})",
                    R"(number=\"2\")", false},
+        AnswerCase{"SigningTimeOnRequest", R"({"command":"sign","type":"text","standin":{"signingTime":true}})",
+                   R"("signingTime":"20)", false},
         AnswerCase{"Cancel", R"({"command":"cancel"})", R"({"actionCanceled":true})", true},
         AnswerCase{"CanceledFlag", R"({"command":"sign","actionCanceled":true})",
                    R"({"actionCanceled":true})", true},

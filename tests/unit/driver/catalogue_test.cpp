@@ -10,15 +10,28 @@ namespace {
 
 using driver::TestMessage;
 
+/// Decodes `text` as the catalogue "cat.json".
+common::Result<driver::DecodedCatalogue> decode(std::string_view text) {
+  return driver::decodeTestMessages(text, "cat.json");
+}
+
+/// The entries of `text`, which must decode.
+std::vector<TestMessage> messagesOf(std::string_view text) {
+  common::Result<driver::DecodedCatalogue> decoded = decode(text);
+  EXPECT_TRUE(decoded.ok()) << decoded.message();
+  return decoded.ok() ? decoded.value().messages : std::vector<TestMessage>{};
+}
+
 TEST(CatalogueTest, DecodesEveryFieldAndKeepsRawMessageContent) {
-  auto loaded = driver::decodeTestMessages(R"( [
+  auto loaded = decode(R"( [
     {"id": "T1", "fileName": "a.pdf", "outputDir": "out/a", "description": "d\u00e9",
      "expectedToFail": true, "messageContent": { "command" : "sign",  "n": 1.50, "s": "\u0041" } ,
      "comment": "ignored"}
   ] )");
   ASSERT_TRUE(loaded.ok()) << loaded.message();
-  ASSERT_EQ(loaded.value().size(), 1u);
-  const TestMessage& m = loaded.value()[0];
+  ASSERT_EQ(loaded.value().messages.size(), 1u);
+  EXPECT_TRUE(loaded.value().warnings.empty());
+  const TestMessage& m = loaded.value().messages[0];
   EXPECT_EQ(m.ID, "T1");
   EXPECT_EQ(m.FileName, "a.pdf");
   EXPECT_EQ(m.OutputDir, "out/a");
@@ -36,18 +49,18 @@ TEST(CatalogueTest, RawContentOfEveryKindOfValue) {
                                           {"-1.5e3", "-1.5e3"}, {"true", "true"}, {"{}", "{}"}}) {
     SCOPED_TRACE(c.value);
     const std::string text = std::string(R"([{"messageContent":)") + c.value + "}]";
-    auto loaded = driver::decodeTestMessages(text);
+    auto loaded = decode(text);
     ASSERT_TRUE(loaded.ok()) << loaded.message();
-    EXPECT_EQ(loaded.value().at(0).MessageContent, c.raw);
+    EXPECT_EQ(loaded.value().messages.at(0).MessageContent, c.raw);
   }
 }
 
 TEST(CatalogueTest, KeysMatchIgnoringCaseAndTheLastOneWins) {
-  auto loaded = driver::decodeTestMessages(
+  auto loaded = decode(
       R"([{"ID":"a","Id":"b","ExpectedToFail":true,"FILENAME":"f","outputdir":"o"},
           {"id":"x","ID":"y"}, {"\u017Fomething":1, "ıd":"no"}])");
   ASSERT_TRUE(loaded.ok()) << loaded.message();
-  const auto& m = loaded.value();
+  const auto& m = loaded.value().messages;
   ASSERT_EQ(m.size(), 3u);
   EXPECT_EQ(m[0].ID, "b");
   EXPECT_TRUE(m[0].ExpectedToFail);
@@ -58,18 +71,18 @@ TEST(CatalogueTest, KeysMatchIgnoringCaseAndTheLastOneWins) {
 }
 
 TEST(CatalogueTest, NullsGiveEmptyEntriesAndEmptyCatalogues) {
-  auto nullTop = driver::decodeTestMessages(" null ");
+  auto nullTop = decode(" null ");
   ASSERT_TRUE(nullTop.ok());
-  EXPECT_TRUE(nullTop.value().empty());
+  EXPECT_TRUE(nullTop.value().messages.empty());
 
-  auto empty = driver::decodeTestMessages("[]");
+  auto empty = decode("[]");
   ASSERT_TRUE(empty.ok());
-  EXPECT_TRUE(empty.value().empty());
+  EXPECT_TRUE(empty.value().messages.empty());
 
-  auto entries = driver::decodeTestMessages(R"([null, {"id":null,"expectedToFail":null}])");
+  auto entries = decode(R"([null, {"id":null,"expectedToFail":null}])");
   ASSERT_TRUE(entries.ok()) << entries.message();
-  ASSERT_EQ(entries.value().size(), 2u);
-  for (const TestMessage& m : entries.value()) {
+  ASSERT_EQ(entries.value().messages.size(), 2u);
+  for (const TestMessage& m : entries.value().messages) {
     EXPECT_EQ(m.ID, "");
     EXPECT_EQ(m.MessageContent, "");
     EXPECT_FALSE(m.ExpectedToFail);
@@ -89,11 +102,12 @@ TEST(CatalogueTest, LoadFailures) {
            R"([{"outputDir":[]}])",
            R"([{"id":"a"},])",                         // trailing comma
            R"([] [])",                                 // second value
-           "\xEF\xBB\xBF[]",                           // byte-order mark
+           "\xEF\xBB\xBF\xEF\xBB\xBF[]",               // a second byte-order mark
+           "[\xEF\xBB\xBF]",                           // a byte-order mark inside
            R"([{"messageContent":{"a":}}])",           // syntax error inside the content
        }) {
     SCOPED_TRACE(text);
-    auto loaded = driver::decodeTestMessages(text);
+    auto loaded = decode(text);
     EXPECT_FALSE(loaded.ok());
   }
 }
@@ -113,6 +127,175 @@ TEST(CatalogueTest, LoadNamesTheFailure) {
   auto bad = driver::loadTestMessages(dir.file("bad.json"));
   ASSERT_FALSE(bad.ok());
   EXPECT_THAT(bad.message(), testing::StartsWith("Error unmarshalling test messages: "));
+}
+
+// Catalogues as Windows editors write them.
+
+TEST(CatalogueTest, ByteOrderMarkAtTheStartIsSkipped) {
+  const std::vector<TestMessage> m = messagesOf("\xEF\xBB\xBF[{\"id\":\"a\",\"messageContent\":{}}]");
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].ID, "a");
+  EXPECT_EQ(m[0].MessageContent, "{}");
+  EXPECT_TRUE(messagesOf("\xEF\xBB\xBF null").empty());
+}
+
+TEST(CatalogueTest, SyntaxErrorNamesLineColumnAndOffset) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"first line", R"([{"id" "a"}])",
+       "JSON syntax error at line 1, column 8 (offset 7): expected ':' after an object key"},
+      {"after line feeds", "[\n  {\"id\": \"a\",}\n]",
+       "JSON syntax error at line 2, column 14 (offset 15): expected a string key"},
+      // CR LF ends one line; the carriage return is a character of the line before.
+      {"CR LF", "[\r\n{\"id\": 1,\r\n \"x\": tru}]",
+       "JSON syntax error at line 3, column 10 (offset 23): unexpected '}' inside the literal true"},
+      // A character of several bytes is one column.
+      {"characters, not bytes", "[{\"d\": \"caf\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x98\x80\" x}]",
+       "JSON syntax error at line 1, column 18 (offset 23): expected ',' or '}' but found 'x'"},
+      // The offset counts the byte-order mark; the column does not.
+      {"byte-order mark", "\xEF\xBB\xBF[,]",
+       "JSON syntax error at line 1, column 2 (offset 4): unexpected ',' where a value should start"},
+      {"end of the text", "[\n{\"id\": \"a\"}\n",
+       "JSON syntax error at line 3, column 1 (offset 14): unexpected end of the JSON text inside an array"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto decoded = decode(c.text);
+    ASSERT_FALSE(decoded.ok());
+    EXPECT_EQ(decoded.message(), c.message);
+  }
+}
+
+TEST(CatalogueTest, InvalidUtf8IsReadAsReplacementAndWarnedOfOnce) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> warnings;
+  };
+  const std::string latin1Warning =
+      "Warning: cat.json is not valid UTF-8 at line 2, column 22; such bytes are read as U+FFFD";
+  const std::vector<Case> cases = {
+      {"valid", "[{\"description\": \"caf\xC3\xA9\"}]", {}},
+      {"Latin-1 in a text", "[\n {\"description\": \"caf\xE9\"}]", {latin1Warning}},
+      // Only the first place is named.
+      {"two places", "[\n {\"description\": \"caf\xE9\", \"id\": \"\xFF\"}]", {latin1Warning}},
+      {"in a key", "[{\"k\xE9y\": 1}]",
+       {"Warning: cat.json is not valid UTF-8 at line 1, column 5; such bytes are read as U+FFFD",
+        "Warning: the key k\xEF\xBF\xBDy of entry #1 is not one that testar reads"}},
+      {"in the request", "[{\"messageContent\": {\"s\": \"\xC3\"}}]",
+       {"Warning: cat.json is not valid UTF-8 at line 1, column 28; such bytes are read as U+FFFD"}},
+      {"after a byte-order mark", "\xEF\xBB\xBF[{\"id\": \"\xED\xA0\x80\"}]",
+       {"Warning: cat.json is not valid UTF-8 at line 1, column 10; such bytes are read as U+FFFD"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto decoded = decode(c.text);
+    ASSERT_TRUE(decoded.ok()) << decoded.message();
+    EXPECT_EQ(decoded.value().warnings, c.warnings);
+  }
+  EXPECT_EQ(messagesOf("[\n {\"description\": \"caf\xE9\"}]").at(0).Description, "caf\xEF\xBF\xBD");
+}
+
+TEST(CatalogueTest, KeysThatFillNoFieldAreWarnedOfOncePerKey) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> warnings;
+  };
+  auto warning = [](const std::string& key, const std::string& entry) {
+    return "Warning: the key " + key + " of entry " + entry + " is not one that testar reads";
+  };
+  const std::vector<Case> cases = {
+      {"misspelt", R"([{"id": "PDF-1", "expectedToFial": true}])", {warning("expectedToFial", "PDF-1")}},
+      // The id may come after the key.
+      {"id after the key", R"([{"expectedToFial": true, "id": "PDF-1"}])", {warning("expectedToFial", "PDF-1")}},
+      // Without an id, the 1-based position; null elements count.
+      {"no id", R"([null, {"id": ""}, {"fileNmae": "a.pdf"}])", {warning("fileNmae", "#3")}},
+      // One line per key text, naming the first entry that has it.
+      {"in several entries", R"([{"id": "A", "x": 1, "x": 2}, {"id": "B", "x": 3, "y": 4}])",
+       {warning("x", "A"), warning("y", "B")}},
+      {"key texts differ in case", R"([{"id": "A", "Extra": 1}, {"id": "B", "extra": 2}])",
+       {warning("Extra", "A"), warning("extra", "B")}},
+      // Keys that fill a field ignoring case, and comment in any case, are read.
+      {"read keys", R"([{"ID": "A", "EXPECTEDTOFAIL": false, "Comment": "c", "comment": 1, "IGNORE": []}])", {}},
+      {"null entry", "[null]", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto decoded = decode(c.text);
+    ASSERT_TRUE(decoded.ok()) << decoded.message();
+    EXPECT_EQ(decoded.value().warnings, c.warnings);
+  }
+}
+
+TEST(CatalogueTest, IgnoreListsAreCompiledPerEntry) {
+  const std::vector<TestMessage> m = messagesOf(R"([
+    {"id": "A", "ignore": ["signature", "timestamps.*.time", "a\\.b"]},
+    {"id": "B", "ignore": null},
+    {"id": "C", "ignore": ["x"], "Ignore": ["y"]},
+    {"id": "D", "ignore": []}])");
+  ASSERT_EQ(m.size(), 4u);
+  ASSERT_EQ(m[0].Ignore.size(), 3u);
+  EXPECT_EQ(m[0].Ignore[0].text, "signature");
+  EXPECT_EQ(m[0].Ignore[1].text, "timestamps.*.time");
+  ASSERT_EQ(m[0].Ignore[1].segments.size(), 3u);
+  EXPECT_TRUE(m[0].Ignore[1].segments[1].any);
+  ASSERT_EQ(m[0].Ignore[2].segments.size(), 1u);
+  EXPECT_EQ(m[0].Ignore[2].segments[0].key, "a.b");
+  EXPECT_TRUE(m[1].Ignore.empty());
+  ASSERT_EQ(m[2].Ignore.size(), 1u);  // the last key wins
+  EXPECT_EQ(m[2].Ignore[0].text, "y");
+  EXPECT_TRUE(m[3].Ignore.empty());
+}
+
+TEST(CatalogueTest, IgnoreThatIsNotAListOfPathsFailsNamingTheEntry) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {R"([{"id": "A", "ignore": "signature"}])",
+       "the ignore value of entry A is not a list of texts (it is a string)"},
+      {R"([{"ignore": {"a": 1}}])", "the ignore value of entry #1 is not a list of texts (it is an object)"},
+      {R"([{"id": "A"}, {"ignore": ["a", 5], "id": "B"}])",
+       "the ignore list of entry B holds a number where a path (a text) should be"},
+      {R"([{"ignore": [null]}])", "the ignore list of entry #1 holds null where a path (a text) should be"},
+      {R"([{"ignore": [""]}])", R"(the ignore path "" of entry #1 is empty)"},
+      {R"([{"id": "A", "ignore": ["a..b"]}])", R"(the ignore path "a..b" of entry A has an empty segment)"},
+      {R"([{"id": "A", "ignore": ["sig*"]}])",
+       R"(the ignore path "sig*" of entry A has a * inside a key (write \* for a star in a key))"},
+      // The first problem of the entry is the one named.
+      {R"([{"id": "A", "ignore": ["."], "fileName": 5}])", R"(the ignore path "." of entry A has an empty segment)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto decoded = decode(c.text);
+    ASSERT_FALSE(decoded.ok());
+    EXPECT_EQ(decoded.message(), c.message);
+  }
+}
+
+TEST(CatalogueTest, LoadReturnsTheWarningsNamingThePath) {
+  testsupport::TempDir dir;
+  testsupport::writeTextFile(dir.path() / "latin1.json", "\xEF\xBB\xBF[{\"id\": \"caf\xE9\", \"idd\": 1}]");
+  auto loaded = driver::loadTestMessages(dir.file("latin1.json"));
+  ASSERT_TRUE(loaded.ok()) << loaded.message();
+  EXPECT_THAT(loaded.value()->warnings,
+              testing::ElementsAre("Warning: " + dir.file("latin1.json") +
+                                       " is not valid UTF-8 at line 1, column 13; such bytes are read as U+FFFD",
+                                   "Warning: the key idd of entry caf\xEF\xBF\xBD is not one that testar reads"));
+  ASSERT_EQ(loaded.value()->messages.size(), 1u);
+
+  testsupport::writeTextFile(dir.path() / "broken.json", "[\n{]");
+  auto broken = driver::loadTestMessages(dir.file("broken.json"));
+  ASSERT_FALSE(broken.ok());
+  EXPECT_EQ(broken.message(),
+            "Error unmarshalling test messages: JSON syntax error at line 2, column 2 (offset 3): expected a "
+            "string key or '}'");
 }
 
 }  // namespace

@@ -17,11 +17,48 @@ TEST(DocumentCursorValidate, AcceptsAnyOneValueWithWhiteSpaceAround) {
   }
 }
 
+TEST(DocumentCursorValidate, SkipsAByteOrderMarkAtTheStart) {
+  DocumentCursor cursor("\xEF\xBB\xBF[\"\xEF\xBB\xBF\"]");
+  ASSERT_TRUE(cursor.validate().ok());
+  ASSERT_EQ(cursor.peek(), Token::kArray);
+  cursor.enterArray();
+  ASSERT_TRUE(cursor.nextElement());
+  EXPECT_EQ(cursor.readString(), "\xEF\xBB\xBF");  // inside a text it is a character like any other
+  EXPECT_FALSE(cursor.nextElement());
+}
+
+TEST(DocumentCursorValidate, FindsTheFirstByteOfATextThatIsNotUtf8) {
+  struct Case {
+    const char* name;
+    std::string document;
+    std::size_t offset;
+  };
+  const std::vector<Case> cases = {
+      {"valid", "[\"caf\xC3\xA9\", {\"\xE2\x82\xAC\": 1}]", std::string::npos},
+      {"in a value", "[\"ok\", \"caf\xE9\", \"\xFF\"]", 11},
+      {"in a key", "{\"k\xC3\": 1}", 3},
+      {"a surrogate", "[\"\xED\xA0\x80\"]", 2},
+      {"an overlong form", "[\"\xC0\xAF\"]", 2},
+      {"counted from the byte-order mark", "\xEF\xBB\xBF[\"\x80\"]", 5},
+      // Outside texts, such a byte is a syntax error, not this.
+      {"escapes are ASCII", "[\"\\u00e9\"]", std::string::npos},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t offset = 0;
+    ASSERT_TRUE(DocumentCursor(c.document).validate(&offset).ok());
+    EXPECT_EQ(offset, c.offset);
+  }
+}
+
 TEST(DocumentCursorValidate, RejectsAnySyntaxErrorAnywhere) {
   const std::vector<std::string> documents = {
       "",
       "  ",
-      "\xEF\xBB\xBF[]",
+      "\xEF\xBB\xBF",                  // a byte-order mark and no value
+      "\xEF\xBB\xBF\xEF\xBB\xBF[]",      // only one is skipped
+      " \xEF\xBB\xBF[]",                // only at the very start
+      "[\"a\", \xEF\xBB\xBF\"b\"]",
       "[],",
       "[] []",
       "[1,]",

@@ -367,4 +367,16 @@ TEST(AbsolutePathTest, ResolvesAgainstTheWorkingDirectoryAndCleans) {
   EXPECT_EQ(absolute.value(), "/etc/hosts");
 }
 
+TEST(ListDirectoryPosixTest, ALinkToADirectoryIsNotOne) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "real");
+  fs::create_directory_symlink("real", dir.path() / "link");
+  common::Result<std::vector<platform::DirectoryEntry>> entries = platform::listDirectory(dir.path().string());
+  ASSERT_TRUE(entries.ok()) << entries.message();
+  ASSERT_EQ(entries.value().size(), 2u);
+  for (const platform::DirectoryEntry& entry : entries.value()) {
+    EXPECT_EQ(entry.isDirectory, entry.name == "real") << entry.name;
+  }
+}
+
 }  // namespace

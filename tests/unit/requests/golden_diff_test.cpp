@@ -425,3 +425,142 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace requests
+
+namespace requests {
+namespace {
+
+const std::string kCut = "\xE2\x80\xA6";  // …
+
+/// A line of `size` characters "0123456789012..." with `at` (0-based) changed to `c`.
+std::string digits(std::size_t size, std::size_t at = std::string::npos, char c = 'x') {
+  std::string line;
+  for (std::size_t i = 0; i < size; ++i) line += static_cast<char>('0' + i % 10);
+  if (at < size) line[at] = c;
+  return line;
+}
+
+TEST(ReadableDiff, CutsALongChangedLineAroundItsFirstDifference) {
+  // A signing time changed inside a value of 150 000 characters, on line 3.
+  const std::string before = "  \"signature\": \"" + digits(150000) + "\",";
+  const std::string after = "  \"signature\": \"" + digits(150000, 90000) + "\",";
+  const std::string diff = readableDiff("{\n  \"a\": 1,\n" + before + "\n  \"z\": 2\n}\n",
+                                        "{\n  \"a\": 1,\n" + after + "\n  \"z\": 2\n}\n", "E", "A");
+  const std::size_t column = 16 + 90000 + 1;  // the opening quote stands at column 16
+  const std::string shownBefore = before.substr(column - 1 - 80, 160);
+  const std::string shownAfter = after.substr(column - 1 - 80, 160);
+  ASSERT_EQ(shownAfter[80], 'x');
+  EXPECT_EQ(diff,
+            "--- E\n+++ A\n"
+            "@@ -1,5 +1,5 @@\n"
+            " {\n"
+            "   \"a\": 1,\n"
+            "@@ line 3, column " + std::to_string(column) + " @@\n"
+            "-" + kCut + shownBefore + kCut + "\n"
+            "+" + kCut + shownAfter + kCut + "\n"
+            "   \"z\": 2\n"
+            " }\n");
+}
+
+TEST(ReadableDiff, LinesOfUpTo200CharactersStayWhole) {
+  struct Case {
+    const char* name;
+    std::string expected;
+    std::string actual;
+    std::string diff;
+  };
+  const std::string whole200 = digits(200);
+  const std::string whole200Changed = digits(200, 150);
+  // 201 characters in 201 bytes, and 200 characters in 400 bytes.
+  const std::string long201 = digits(201);
+  const std::string long201Changed = digits(201, 150);
+  std::string wide;
+  for (int i = 0; i < 200; ++i) wide += "\xC3\xA9";
+  const std::string wideChanged = wide.substr(0, 300) + "\xC3\xA8" + wide.substr(302);
+  const std::vector<Case> cases = {
+      {"200 characters", whole200 + "\n", whole200Changed + "\n",
+       "--- E\n+++ A\n@@ -1 +1 @@\n-" + whole200 + "\n+" + whole200Changed + "\n"},
+      {"200 characters of two bytes", wide + "\n", wideChanged + "\n",
+       "--- E\n+++ A\n@@ -1 +1 @@\n-" + wide + "\n+" + wideChanged + "\n"},
+      {"201 characters", long201 + "\n", long201Changed + "\n",
+       "--- E\n+++ A\n@@ -1 +1 @@\n@@ line 1, column 151 @@\n-" + kCut + long201.substr(70, 131) + "\n+" + kCut +
+           long201Changed.substr(70, 131) + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(readableDiff(c.expected, c.actual, "E", "A"), c.diff);
+  }
+}
+
+TEST(ReadableDiff, ColumnsCountCharactersAndCutsNeverSplitOne) {
+  // 300 characters of two bytes each; the 200th changes in its second byte.
+  std::string line;
+  for (int i = 0; i < 300; ++i) line += "\xC3\xA9";
+  std::string changed = line;
+  changed[2 * 199 + 1] = '\xA8';  // é becomes è
+  const std::string diff = readableDiff(line + "\n", changed + "\n", "E", "A");
+  auto part = [](const std::string& text, std::size_t firstCharacter, std::size_t count) {
+    return text.substr(2 * firstCharacter, 2 * count);
+  };
+  EXPECT_EQ(diff, "--- E\n+++ A\n@@ -1 +1 @@\n@@ line 1, column 200 @@\n-" + kCut + part(line, 119, 160) + kCut +
+                      "\n+" + kCut + part(changed, 119, 160) + kCut + "\n");
+}
+
+TEST(ReadableDiff, WhatALongLineIsCutAroundWhenItHasNoLongPair) {
+  struct Case {
+    const char* name;
+    std::string expected;
+    std::string actual;
+    std::string diff;
+  };
+  const std::string longLine = digits(300);
+  const std::vector<Case> cases = {
+      // Near the start: nothing is cut before.
+      {"difference in the first 80", longLine + "\n", digits(300, 10) + "\n",
+       "--- E\n+++ A\n@@ -1 +1 @@\n@@ line 1, column 11 @@\n-" + longLine.substr(0, 90) + kCut + "\n+" +
+           digits(300, 10).substr(0, 90) + kCut + "\n"},
+      // One line a prefix of the other: the column is just past the shorter.
+      {"a longer line", longLine + "\n", longLine + "abc\n",
+       "--- E\n+++ A\n@@ -1 +1 @@\n@@ line 1, column 301 @@\n-" + kCut + longLine.substr(220) + "\n+" + kCut +
+           longLine.substr(220) + "abc\n"},
+      // A long line paired with a short one: the short one stays whole, the
+      // long one has the position, in its own file.
+      {"long against short", "a\nshort\nb\n", "a\n" + longLine + "\nb\n",
+       "--- E\n+++ A\n@@ -1,3 +1,3 @@\n a\n-short\n@@ line 2, column 1 @@\n+" + longLine.substr(0, 80) + kCut +
+           "\n b\n"},
+      {"short against long", "a\n" + longLine + "\nb\n", "a\n0123x\nb\n",
+       "--- E\n+++ A\n@@ -1,3 +1,3 @@\n a\n@@ line 2, column 5 @@\n-" + longLine.substr(0, 84) + kCut +
+           "\n+0123x\n b\n"},
+      // A line only one side has is cut from its start.
+      {"added", "a\n", "a\n" + longLine + "\n",
+       "--- E\n+++ A\n@@ -1 +1,2 @@\n a\n@@ line 2, column 1 @@\n+" + longLine.substr(0, 80) + kCut + "\n"},
+      {"removed", "a\n" + longLine + "\n", "a\n",
+       "--- E\n+++ A\n@@ -1,2 +1 @@\n a\n@@ line 2, column 1 @@\n-" + longLine.substr(0, 80) + kCut + "\n"},
+      // An unchanged long line shows its start.
+      {"long context", longLine + "\nx\n", longLine + "\ny\n",
+       "--- E\n+++ A\n@@ -1,2 +1,2 @@\n " + longLine.substr(0, 80) + kCut + "\n-x\n+y\n"},
+      // A cut last line without a line feed keeps its marker.
+      {"no final line feed", "a\n" + longLine, "a\n" + digits(300, 250),
+       "--- E\n+++ A\n@@ -1,2 +1,2 @@\n a\n@@ line 2, column 251 @@\n-" + kCut + longLine.substr(170) +
+           "\n\\ No newline at end of file\n+" + kCut + digits(300, 250).substr(170) +
+           "\n\\ No newline at end of file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(readableDiff(c.expected, c.actual, "E", "A"), c.diff);
+  }
+}
+
+TEST(ReadableDiff, PairsTheLinesOfARunOfChangesInOrder) {
+  const std::string a1 = digits(250, 20), a2 = digits(250, 220);
+  const std::string b1 = digits(250, 30), b2 = digits(250, 230);
+  const std::string diff = readableDiff("{\n" + a1 + "\n" + a2 + "\n}\n", "{\n" + b1 + "\n" + b2 + "\n}\n", "E", "A");
+  EXPECT_EQ(diff, "--- E\n+++ A\n@@ -1,4 +1,4 @@\n {\n"
+                  "@@ line 2, column 21 @@\n-" + a1.substr(0, 100) + kCut + "\n"
+                  "@@ line 3, column 221 @@\n-" + kCut + a2.substr(140) + "\n"
+                  "+" + b1.substr(0, 100) + kCut + "\n"
+                  "+" + kCut + b2.substr(140) + "\n"
+                  " }\n");
+}
+
+}  // namespace
+}  // namespace requests

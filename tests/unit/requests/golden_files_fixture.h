@@ -69,7 +69,7 @@ class GoldenFilesTest : public ::testing::Test {
   }
   bool compare(const json::MaybeObject& response, const std::string& id = "T1",
                const std::string& command = "sign") {
-    return record(testGoldenFile(response, id, settings_, detailedLogger_), id, command);
+    return record(testGoldenFile(json::MaybeObject(response), id, settings_, detailedLogger_), id, command);
   }
   /// Judges an answer to `id` (of `command`) on the golden step's outcome.
   bool record(const requests::GoldenOutcome& golden, const std::string& id, const std::string& command) {

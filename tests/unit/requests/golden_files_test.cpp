@@ -119,7 +119,13 @@ INSTANTIATE_TEST_SUITE_P(
         CompareCase{"NumberAsRecorded", kOne, "{\n  \"n\": 1\n}\n", true},
         CompareCase{"NumberWrittenDifferently", json::Object{{"n", json::NumberText{"1.0"}}},
                     "{\n  \"n\": 1\n}\n", false},
-        CompareCase{"CrlfLineBreaks", exampleResponse(), crlf(kExampleGolden), false},
+        // A checkout that turned LF into CR LF changes nothing; any other CR counts.
+        CompareCase{"CrlfLineBreaks", exampleResponse(), crlf(kExampleGolden), true},
+        CompareCase{"SomeLinesCrlf", kOne, "{\r\n  \"n\": 1\n}\r\n", true},
+        CompareCase{"LoneCarriageReturn", kOne, "{\r  \"n\": 1\n}\n", false},
+        CompareCase{"CarriageReturnTwice", kOne, "{\r\r\n  \"n\": 1\n}\n", false},
+        CompareCase{"CarriageReturnAtTheEnd", kOne, "{\n  \"n\": 1\n}\n\r", false},
+        CompareCase{"CrlfButNoFinalLineFeed", kOne, "{\r\n  \"n\": 1\r\n}", false},
         CompareCase{"FinalLineFeedMissing", kOne, "{\n  \"n\": 1\n}", false},
         CompareCase{"ExtraLineFeed", kOne, "{\n  \"n\": 1\n}\n\n", false},
         CompareCase{"OtherIndentation", kOne, "{\n    \"n\": 1\n}\n", false},
@@ -139,10 +145,38 @@ TEST_F(GoldenFilesTest, CommandShownAsGivenEvenEmpty) {
 
 TEST_F(GoldenFilesTest, MissingGoldenDirectoryNamesTheFileNotThePath) {
   settings_.goldenFilesDir = (temp_.path() / "absent").string();
-  EXPECT_FALSE(compare(exampleResponse()));
-  EXPECT_FALSE(compare(exampleResponse(), "sub/T2"));
+  std::vector<std::string> errors;
+  {
+    StderrCapture capture((temp_.path() / "stderr").string());
+    EXPECT_FALSE(compare(exampleResponse()));
+    EXPECT_FALSE(compare(exampleResponse(), "sub/T2"));
+    errors = capture.lines();
+  }
   EXPECT_THAT(lines(), ElementsAre("ID: T1, Golden file not found: T1.golden",
                                    "ID: sub/T2, Golden file not found: sub/T2.golden"));
+  // The golden directory is made for the response kept; a subdirectory is not.
+  EXPECT_EQ(entriesUnder(temp_.path() / "absent"), (Files{{"T1.golden.received", kExampleGolden}}));
+  const std::string subReceived = testsupport::nativePath((temp_.path() / "absent/sub/T2.golden.received").string());
+  EXPECT_THAT(errors, ElementsAre(StartsWith("Error writing to golden file " + subReceived + ": ")));
+}
+
+TEST_F(GoldenFilesTest, NotFoundKeepsTheResponseAndSaysHowToRecordIt) {
+  testsupport::writeTextFile(goldenPath("T1.golden.received"), "stale\n");
+  EXPECT_FALSE(compare(exampleResponse()));
+  const std::string golden = goldenPath("T1.golden");
+  const std::string received = goldenPath("T1.golden.received");
+  EXPECT_EQ(entriesUnder(goldenDir()), (Files{{"T1.golden.received", kExampleGolden}}));
+  EXPECT_EQ(last_.kind, Verdict::Kind::kGoldenNotFound);
+  EXPECT_EQ(last_.reason, "Golden file not found: " + golden);
+  ASSERT_EQ(detailed_.writes, 1);
+  const std::vector<std::string> entry = detailed_.lines();
+  ASSERT_EQ(entry.size(), 1u);
+  // The cause is the platform's text.
+  EXPECT_THAT(entry[0], StartsWith("Golden file not found for message ID T1: " + golden + " ("));
+  EXPECT_THAT(entry[0], testing::EndsWith("); the response is kept in " + received +
+                                          ", which testar -accept '^T1$' (or a run with -update) records as the "
+                                          "golden file"));
+  EXPECT_EQ(entry[0], last_.detail);
 }
 
 TEST_F(GoldenFilesTest, DirectoryAtGoldenPathIsNotFound) {
@@ -182,6 +216,18 @@ TEST_F(GoldenFilesTest, MismatchKeepsTheResponseBesideTheGoldenFileAndLogsADiff)
   EXPECT_EQ(entry[2], "!NOPREFIX!+++ " + received);
   EXPECT_THAT(entry, testing::Contains("!NOPREFIX!-  \"b\": \"old\","));
   EXPECT_THAT(entry, testing::Contains("!NOPREFIX!+  \"b\": \"new\","));
+  EXPECT_EQ(entry.back(), "!NOPREFIX!To accept this response: testar -accept '^T1$'");
+}
+
+TEST_F(GoldenFilesTest, MismatchWithACrlfGoldenFileShowsOnlyTheRealChange) {
+  testsupport::writeTextFile(goldenPath("T1.golden"), "{\r\n  \"a\": 1,\r\n  \"b\": 2\r\n}\r\n");
+  EXPECT_FALSE(compare(json::Object{{"a", json::NumberText{"1"}}, {"b", json::NumberText{"3"}}}));
+  const std::vector<std::string> entry = detailed_.lines();
+  ASSERT_EQ(entry.size(), 10u);
+  EXPECT_THAT(entry[0], testing::EndsWith("differs from the response, first difference at line 3:"));
+  EXPECT_EQ(std::vector<std::string>(entry.begin() + 3, entry.end() - 1),
+            (std::vector<std::string>{"!NOPREFIX!@@ -1,4 +1,4 @@", "!NOPREFIX! {", "!NOPREFIX!   \"a\": 1,",
+                                      "!NOPREFIX!-  \"b\": 2", "!NOPREFIX!+  \"b\": 3", "!NOPREFIX! }"}));
 }
 
 TEST_F(GoldenFilesTest, PassingComparisonAndUpdateRemoveAStaleReceivedFile) {

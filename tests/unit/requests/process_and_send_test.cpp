@@ -10,8 +10,11 @@
 #include <optional>
 #include <utility>
 
+#include "capture.h"
+#include "config/ignore_paths.h"
 #include "config/settings.h"
 #include "report/run_report.h"
+#include "requests/golden_files.h"
 #include "support/memory_sink.h"
 #include "support/temp_dir.h"
 
@@ -562,6 +565,109 @@ TEST_F(ProcessAndSendTest, SignedFileThatCannotBeWrittenKeepsTheVerdictAndIsCoun
   EXPECT_TRUE(send(kSignPdf, "T1"));
   EXPECT_EQ(verdict_.unwrittenSignedFiles, 1);
   EXPECT_THAT(syntheticLines(), ElementsAre("ID: T1, Status: Success, Command: sign"));
+}
+
+/// The exchange in a golden mode, its golden files in "golden" under the
+/// test's directory.
+class GoldenExchangeTest : public ProcessAndSendTest {
+ protected:
+  void SetUp() override {
+    settings_.goldenFilesDir = (dir_.path() / "golden").string();
+    std::filesystem::create_directory(settings_.goldenFilesDir);
+  }
+  bool sendGolden(config::GoldenMode mode, std::string_view content, const config::IgnorePaths* ignore = nullptr,
+                  bool expectedToFail = false) {
+    settings_.goldenMode = mode;
+    requests::TestInput test;
+    test.content = content;
+    test.messageID = "T1";
+    test.outputDir = outputDir_;
+    test.expectedToFail = expectedToFail;
+    test.ignore = ignore;
+    verdict_ = requests::ProcessAndSend(channel_, test, settings_, detailed_);
+    synthetic_.log(report::syntheticLine(verdict_));
+    return verdict_.passed();
+  }
+  std::string golden() const { return testsupport::readTextFile(dir_.path() / "golden" / "T1.golden"); }
+
+  config::RunSettings settings_;
+  const std::string outputDir_ = dir_.path().string();
+};
+
+TEST_F(GoldenExchangeTest, IgnorePathsChangeOnlyTheGoldenForm) {
+  settings_.ignorePaths = config::compileIgnoreList("signingTime").value();
+  const config::IgnorePaths own = config::compileIgnoreList("timestamps.*.time").value();
+  channel_.queue(R"({"signature":"SGVsbG8=","signingTime":"t1","timestamps":[{"time":"t2","tsa":"A"}]})");
+  ASSERT_TRUE(sendGolden(config::GoldenMode::kUpdate, kSignPdf, &own));
+  EXPECT_EQ(golden(),
+            "{\n"
+            "  \"signature\": \"SGVsbG8=\",\n"
+            "  \"signingTime\": \"(ignored)\",\n"
+            "  \"timestamps\": [\n"
+            "    {\n"
+            "      \"time\": \"(ignored)\",\n"
+            "      \"tsa\": \"A\"\n"
+            "    }\n"
+            "  ]\n"
+            "}\n");
+  // The detailed log and the signed file have the response as it came.
+  EXPECT_THAT(detailedLines(), testing::Contains(testing::HasSubstr(
+                                   R"(Received response for message ID T1: map[signature:SGVsbG8= signingTime:t1 )")));
+  EXPECT_EQ(testsupport::readTextFile(dir_.path() / "T1.pdf"), "Hello");
+
+  // Other times compare equal; another signature does not.
+  channel_.queue(R"({"signature":"SGVsbG8=","signingTime":"t3","timestamps":[{"time":"t4","tsa":"A"}]})");
+  EXPECT_TRUE(sendGolden(config::GoldenMode::kCompare, kSignPdf, &own));
+  channel_.queue(R"({"signature":"SGVsbG8=","signingTime":"t3","timestamps":[{"time":"t4","tsa":"B"}]})");
+  EXPECT_FALSE(sendGolden(config::GoldenMode::kCompare, kSignPdf, &own));
+  // Without the test's own paths, its times count again.
+  channel_.queue(R"({"signature":"SGVsbG8=","signingTime":"t3","timestamps":[{"time":"t4","tsa":"A"}]})");
+  EXPECT_FALSE(sendGolden(config::GoldenMode::kCompare, kSignPdf));
+  EXPECT_THAT(syntheticLines(), ElementsAre("ID: T1, Golden file updated: T1.golden",
+                                            "ID: T1, Status: Success, Command: sign",
+                                            "ID: T1, Status: Failure, Command: sign",
+                                            "ID: T1, Status: Failure, Command: sign"));
+}
+
+TEST_F(GoldenExchangeTest, WithoutAGoldenModeIgnorePathsChangeNothing) {
+  settings_.ignorePaths = config::compileIgnoreList("error").value();
+  channel_.queue(R"({"error":"refused"})");
+  EXPECT_FALSE(sendGolden(config::GoldenMode::kOff, kSignPdf));
+  EXPECT_EQ(verdict_.error, "refused");
+}
+
+TEST_F(GoldenExchangeTest, RecordingAnErrorForATestNotExpectedToFailIsWarnedOf) {
+  struct Case {
+    const char* name;
+    const char* response;
+    bool expectedToFail;
+    bool warned;
+  };
+  const std::vector<Case> cases = {
+      {"error, not expected", R"({"error":"refused"})", false, true},
+      // The key counts, even when its value is ignored.
+      {"ignored error, not expected", R"({"error":{"code":1}})", false, true},
+      {"error, expected", R"({"error":"refused"})", true, false},
+      {"no error", R"({"signature":"SGVsbG8="})", false, false},
+      {"null response", "null", false, false},
+  };
+  const config::IgnorePaths ignoreError = config::compileIgnoreList("error").value();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    channel_.queue(c.response);
+    std::vector<std::string> errors;
+    {
+      requests_test::StderrCapture capture((dir_.path() / "stderr").string());
+      EXPECT_TRUE(sendGolden(config::GoldenMode::kUpdate, kSignPdf, &ignoreError, c.expectedToFail));
+      errors = capture.lines();
+    }
+    if (c.warned) {
+      EXPECT_THAT(errors, ElementsAre("Warning: " + requests::goldenFilePath(settings_, "T1") +
+                                      " records an error response for a test that is not expected to fail"));
+    } else {
+      EXPECT_THAT(errors, IsEmpty());
+    }
+  }
 }
 
 }  // namespace

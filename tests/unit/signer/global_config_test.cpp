@@ -104,6 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"EmptyObject", "{}", GlobalConfig{}},
         DecodeCase{"Null", "null", GlobalConfig{}},
         DecodeCase{"WhiteSpaceAround", " \r\n\t{}\n\n", GlobalConfig{}},
+        // A byte-order mark at the start (Notepad writes one) is skipped.
+        DecodeCase{"ByteOrderMark", "\xEF\xBB\xBF{\"guiHeadless\": true}", headless()},
         DecodeCase{"NullsLeaveFieldsEmpty",
                    R"({"guiHeadless": null, "certificadoA1": null,
                        "carimboDeTempo": {"wso2": null, "plin": {"clientId": null}}})",
@@ -124,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Nothing loads.
         DecodeCase{"EmptyText", "", std::nullopt},
         DecodeCase{"OnlyWhiteSpace", "  \n", std::nullopt},
-        DecodeCase{"ByteOrderMark", "\xEF\xBB\xBF{}", std::nullopt},
+        DecodeCase{"SecondByteOrderMark", "\xEF\xBB\xBF\xEF\xBB\xBF{}", std::nullopt},
+        DecodeCase{"ByteOrderMarkAfterWhiteSpace", " \xEF\xBB\xBF{}", std::nullopt},
         DecodeCase{"TrailingData", "{} x", std::nullopt},
         DecodeCase{"SecondValue", "{}{}", std::nullopt},
         DecodeCase{"Malformed", R"({"guiHeadless": tru})", std::nullopt},
@@ -193,7 +196,7 @@ TEST_F(LoadGlobalConfigTest, SecretsAreNeverPrinted) {
 }
 
 TEST_F(LoadGlobalConfigTest, EmptyObjectAndNullLoadAnEmptyRecord) {
-  for (const char* content : {"{}\n", "null"}) {
+  for (const char* content : {"{}\n", "null", "\xEF\xBB\xBF{}"}) {
     SCOPED_TRACE(content);
     signer::globalConfig.reset();
     writeTextFile(dir_.file("test-config.json"), content);
@@ -205,7 +208,7 @@ TEST_F(LoadGlobalConfigTest, EmptyObjectAndNullLoadAnEmptyRecord) {
 
 TEST_F(LoadGlobalConfigTest, FailuresAreSilentAndStoreNothing) {
   writeTextFile(dir_.file("empty.json"), "");
-  writeTextFile(dir_.file("bom.json"), "\xEF\xBB\xBF{}");
+  writeTextFile(dir_.file("bom.json"), "\xEF\xBB\xBF\xEF\xBB\xBF{}");  // one mark is skipped, not two
   writeTextFile(dir_.file("text-flag.json"), R"({"guiHeadless": "true"})");
   fs::create_directory(dir_.file("a-directory.json"));
   for (const std::string path : {"", "missing.json", "no-dir/missing.json", "empty.json", "bom.json",
