@@ -167,7 +167,7 @@ TEST_F(GoldenFilesTest, NotFoundKeepsTheResponseAndSaysHowToRecordIt) {
   const std::string received = goldenPath("T1.golden.received");
   EXPECT_EQ(entriesUnder(goldenDir()), (Files{{"T1.golden.received", kExampleGolden}}));
   EXPECT_EQ(last_.kind, Verdict::Kind::kGoldenNotFound);
-  EXPECT_EQ(last_.reason, "Golden file not found: " + golden);
+  EXPECT_EQ(report::verdictText(last_).reason, "Golden file not found: " + golden);
   ASSERT_EQ(detailed_.writes, 1);
   const std::vector<std::string> entry = detailed_.lines();
   ASSERT_EQ(entry.size(), 1u);
