@@ -38,6 +38,7 @@ std::string checkRegularExpression(std::string_view value) {
 /// Every option, in byte order of the names (the order of the usage text).
 constexpr OptionDefinition kOptionDefinitions[] = {
     {"bg", "Start Divoverod Tarvel in background mode before running tests", &Options::bgMode},
+    {"html", "Write the run as one HTML page to this file", nullptr, &Options::htmlFile},
     {"junit", "Write a JUnit XML report of the run to this file", nullptr, &Options::junitFile},
     {"localhost", "Use localhost (127.0.0.1) instead of domain", &Options::useLocalhost},
     {"run", "Run only the tests whose id matches this regular expression", nullptr, &Options::runFilter,

@@ -1,4 +1,4 @@
-// The command line: eleven options, parsed once at the start of a run.
+// The command line: twelve options, parsed once at the start of a run.
 //
 // Rules: one or two leading hyphens; "name=value" in one argument; a text
 // option without "=" takes the next argument whatever it is; a boolean never
@@ -25,6 +25,7 @@ struct Options {
   std::string runFilter;        ///< -run: only ids matching this ECMAScript expression (empty: all).
   std::int64_t timeoutSeconds = 600;  ///< -timeout: limit of each send, read and opening.
   std::string junitFile;        ///< -junit: where to write the JUnit XML report (empty: none).
+  std::string htmlFile;         ///< -html: where to write the HTML report (empty: none).
 };
 
 /// What parsing decided.

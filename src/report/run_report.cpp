@@ -123,6 +123,8 @@ JUnitSuite RunReport::junitSuite(std::string timestamp, double seconds) const {
       test.message = oneLine(verdict.reason);
       test.type = requests::kindName(verdict.kind);
       test.body = verdict.detail;
+    } else if (verdict.kind == Kind::kExpectedFailure) {
+      test.output = "expected failure";
     }
     suite.cases.push_back(std::move(test));
   }

@@ -24,7 +24,7 @@ namespace {
 
 auto fields(const Options& o) {
   return std::tie(o.update, o.testGolden, o.testFile, o.wsPort, o.useLocalhost, o.bgMode, o.suffix,
-                  o.testConfigFlag, o.runFilter, o.timeoutSeconds, o.junitFile);
+                  o.testConfigFlag, o.runFilter, o.timeoutSeconds, o.junitFile, o.htmlFile);
 }
 
 MATCHER_P(HasValues, expected, "") { return fields(arg) == fields(expected); }
@@ -35,6 +35,8 @@ const std::string kUsage =
     "Usage of ./testar:\n"
     "  -bg\n"
     "    \tStart Divoverod Tarvel in background mode before running tests\n"
+    "  -html string\n"
+    "    \tWrite the run as one HTML page to this file\n"
     "  -junit string\n"
     "    \tWrite a JUnit XML report of the run to this file\n"
     "  -localhost\n"
@@ -106,6 +108,7 @@ TEST(ParseOptionsTest, Accepted) {
       {{"-timeout", "1"}, [](Options& o) { o.timeoutSeconds = 1; }},
       {{"-timeout=86400"}, [](Options& o) { o.timeoutSeconds = 86400; }},
       {{"-junit", "report.xml"}, [](Options& o) { o.junitFile = "report.xml"; }},
+      {{"-html=run.html"}, [](Options& o) { o.htmlFile = "run.html"; }},
       // One or two hyphens; values after "=".
       {{"--update", "--ws=1"}, [](Options& o) { o.update = true; o.wsPort = "1"; }},
       {{"-t=list.json"}, [](Options& o) { o.testFile = "list.json"; }},
@@ -224,6 +227,7 @@ TEST(ParseOptionsTest, Rejected) {
        "number in the regular expression is too large."},
       {{"-run"}, 2, "flag needs an argument: -run"},
       {{"-junit"}, 2, "flag needs an argument: -junit"},
+      {{"-html"}, 2, "flag needs an argument: -html"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(describe(c.args));
