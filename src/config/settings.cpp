@@ -34,6 +34,7 @@ RunSettings buildRunSettings(const Options& options) {
   settings.goldenMode = options.update       ? GoldenMode::kUpdate
                         : options.testGolden ? GoldenMode::kCompare
                                              : GoldenMode::kOff;
+  settings.keepEvidence = !options.htmlFile.empty();
   return settings;
 }
 

@@ -44,6 +44,7 @@ struct RunSettings {
   std::string signedFilesDir = SignedFilesDir;      ///< Default directory of signed output files.
   std::chrono::seconds testTimeout{TestTimeout};    ///< Bound of each send, each whole read, each opening.
   GoldenMode goldenMode = GoldenMode::kOff;
+  bool keepEvidence = false;  ///< Failed tests keep what the HTML report shows of them.
 };
 
 /// Sets settings.ServerURL to the loopback port address "wss://127.0.0.1:" + port + "/signer/".

@@ -95,13 +95,14 @@ Verdict updateGoldenFile(const json::MaybeObject& response, const std::string& m
 
 Verdict testGoldenFile(const json::MaybeObject& response, const std::string& messageID,
                        const std::string& command, const config::RunSettings& settings,
-                       logging::LineLogger& detailedLogger) {
+                       logging::LineLogger& detailedLogger, Evidence* evidence) {
   Verdict verdict;
   verdict.id = messageID;
   verdict.command = command;
   verdict.goldenFileName = config::goldenFileName(messageID);
   const std::string path = goldenFilePath(settings, messageID);
   common::Result<std::string> golden = platform::readFile(path);
+  if (evidence != nullptr) evidence->goldenFile = path;
   if (!golden.ok()) {
     verdict.kind = Verdict::Kind::kGoldenNotFound;
     verdict.reason = "Golden file not found: " + path;
@@ -124,6 +125,13 @@ Verdict testGoldenFile(const json::MaybeObject& response, const std::string& mes
                       " differs from the response, first difference at line " +
                       std::to_string(firstDifferenceLine(golden.value(), form)) + ":\n";
   entry += unifiedDiff(golden.value(), form, path, received);
+  if (evidence != nullptr) {
+    evidence->receivedFile = received;
+    bool cut = false;
+    evidence->goldenDiff =
+        sideBySideDiff(golden.value(), form, 3, kEvidenceLongestString, kEvidenceDiffSize, cut);
+    evidence->cut = evidence->cut || cut;
+  }
   detailedLogger.log(entry);
   verdict.kind = Verdict::Kind::kGoldenDiffers;
   verdict.reason = "Golden file differs: " + received;

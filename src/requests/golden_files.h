@@ -9,6 +9,7 @@
 #include "config/settings.h"
 #include "json/value.h"
 #include "logging/line_logger.h"
+#include "requests/evidence.h"
 #include "requests/verdict.h"
 
 namespace requests {
@@ -28,9 +29,11 @@ Verdict updateGoldenFile(const json::MaybeObject& response, const std::string& m
 /// byte. kSuccess (a stale ".received" file removed), kGoldenNotFound, or
 /// kGoldenDiffers: the golden form is then written to the ".received" file
 /// and `detailedLogger` gets one entry with the first differing line and a
-/// unified diff.
+/// unified diff. With `evidence`, a failure leaves there the golden file's
+/// path and, for a mismatch, the ".received" file's path and the two side by
+/// side.
 Verdict testGoldenFile(const json::MaybeObject& response, const std::string& messageID,
                        const std::string& command, const config::RunSettings& settings,
-                       logging::LineLogger& detailedLogger);
+                       logging::LineLogger& detailedLogger, Evidence* evidence = nullptr);
 
 }  // namespace requests

@@ -9,6 +9,8 @@
 #include "json/reader.h"
 #include "json/text.h"
 #include "json/writer.h"
+#include "json/utf8.h"
+#include "requests/evidence.h"
 #include "requests/golden_files.h"
 #include "requests/signed_files.h"
 
@@ -62,6 +64,7 @@ class Exchange {
       fail(Verdict::Kind::kFailure, "Failure: out of memory", "out of memory during message ID " + id_);
     }
     verdict_.elapsed = Clock::now() - start_;
+    if (settings_.keepEvidence && !verdict_.passed()) keepEvidence();
     return std::move(verdict_);
   }
 
@@ -95,9 +98,39 @@ class Exchange {
     if (!reopenIfLost()) return;
     if (!send(request)) return;
 
-    json::MaybeObject response;
-    if (!receive(response)) return;
-    judge(response, reqType);
+    if (!receive(response_)) return;
+    received_ = true;
+    judge(response_, reqType);
+  }
+
+  /// What the HTML report shows of a failed test, bounded whatever the
+  /// sizes. The request is read again from the catalogue's text: it is not
+  /// kept while a test runs, and only failed tests need it.
+  void keepEvidence() {
+    try {
+      const json::ExcerptLimits limits{kEvidenceLongestString, kEvidenceRequestSize};
+      common::Result<json::MaybeObject> request = json::readRequest(test_.content);
+      if (request.ok()) {
+        evidence_.cut = !json::appendExcerptForm(evidence_.request, request.value(), limits) || evidence_.cut;
+      } else {
+        const std::size_t shown = json::detail::prefixLength(test_.content, limits.size);
+        evidence_.request.assign(test_.content.substr(0, shown));
+        if (shown < test_.content.size()) {
+          evidence_.request += "\u2026 (cut: " + std::to_string(test_.content.size()) + " bytes)";
+          evidence_.cut = true;
+        }
+      }
+      if (received_) {
+        std::string response;
+        evidence_.cut = !json::appendExcerptForm(response, response_,
+                                                 {kEvidenceLongestString, kEvidenceResponseSize}) ||
+                        evidence_.cut;
+        evidence_.response = std::move(response);
+      }
+      verdict_.evidence = std::make_shared<const Evidence>(std::move(evidence_));
+    } catch (const std::bad_alloc&) {
+      verdict_.evidence = nullptr;  // the verdict itself stands; the report shows less
+    }
   }
 
   /// Whole messages that arrived when no request was waiting for one are not
@@ -201,15 +234,16 @@ class Exchange {
       json::appendRendering(line, response);
     });
 
-    saveSignedFiles(response, verdict_.command, reqType, id_, std::string(test_.fileName),
-                    std::string(test_.outputDir), settings_.signedFilesDir, detailed_);
+    evidence_.signedFiles = saveSignedFiles(response, verdict_.command, reqType, id_, std::string(test_.fileName),
+                                            std::string(test_.outputDir), settings_.signedFilesDir, detailed_);
 
     switch (settings_.goldenMode) {
       case config::GoldenMode::kUpdate:
         mergeGolden(updateGoldenFile(response, id_, verdict_.command, settings_));
         return;
       case config::GoldenMode::kCompare:
-        mergeGolden(testGoldenFile(response, id_, verdict_.command, settings_, detailed_));
+        mergeGolden(testGoldenFile(response, id_, verdict_.command, settings_, detailed_,
+                                   settings_.keepEvidence ? &evidence_ : nullptr));
         return;
       case config::GoldenMode::kOff:
         defaultVerdict(response);
@@ -277,6 +311,9 @@ class Exchange {
   const std::string id_;
   const Clock::time_point start_ = Clock::now();
   Verdict verdict_;
+  json::MaybeObject response_;
+  bool received_ = false;  ///< `response_` holds the response.
+  Evidence evidence_;      ///< Gathered as the test goes, kept when it fails.
 };
 
 }  // namespace

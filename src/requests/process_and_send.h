@@ -32,7 +32,9 @@ struct TestInput {
 /// cancelled, a golden-file verdict in update or golden test mode, else the
 /// default verdict; the signed output files it carries are saved first. Every
 /// step is written to `detailedLogger` (golden-file write failures to the
-/// error output); the verdict is returned, not written. Never ends the run:
+/// error output); the verdict is returned, not written. With
+/// settings.keepEvidence a failed verdict carries its evidence (evidence.h).
+/// Never ends the run:
 /// memory exhausted by one response fails that test only.
 Verdict ProcessAndSend(connection::MessageChannel& ws, const TestInput& test,
                        const config::RunSettings& settings, logging::LineLogger& detailedLogger);

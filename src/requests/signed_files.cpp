@@ -26,15 +26,18 @@ common::Status writeSignedFile(const std::string& path, std::string_view content
 
 void saveListSignatures(const json::Array& list, const std::string& directory,
                         const std::string& messageID, const std::string& fileName,
-                        const std::string& extension, logging::LineLogger& detailedLogger) {
+                        const std::string& extension, logging::LineLogger& detailedLogger,
+                        std::vector<std::string>& saved) {
   for (std::size_t index = 0; index < list.size(); ++index) {
     if (!list[index].isString()) continue;  // skipped, but its index is used up
     const std::string name = (index == 0 && !fileName.empty())
                                  ? fileName
                                  : messageID + "-" + std::to_string(index) + extension;
     const std::string path = platform::joinPath(directory, name);
-    if (writeSignedFile(path, list[index].asString(), messageID, detailedLogger).ok())
+    if (writeSignedFile(path, list[index].asString(), messageID, detailedLogger).ok()) {
       detailedLogger.log("Saved signed file: " + path);
+      saved.push_back(path);
+    }
   }
 }
 
@@ -50,8 +53,8 @@ void logSaved(const std::string& path, std::uint64_t bytes, logging::LineLogger&
 
 /// A pdf or xml signature: decoded straight into its file, a megabyte at a
 /// time, so that no decoded copy of it is ever held whole. A text that is not
-/// base64 is saved as it is.
-void saveDecodedSignature(const std::string& signature, const std::string& path, const std::string& messageID,
+/// base64 is saved as it is. True when the file was saved.
+bool saveDecodedSignature(const std::string& signature, const std::string& path, const std::string& messageID,
                           logging::LineLogger& detailedLogger) {
   common::Result<std::unique_ptr<platform::OutputFile>> file =
       platform::OutputFile::create(path, config::kSignedFileMode);
@@ -73,47 +76,51 @@ void saveDecodedSignature(const std::string& signature, const std::string& path,
   if (outcome.decodeError) {
     detailedLogger.log("Error decoding signature for message ID " + messageID + ": " +
                        outcome.decodeError->message);
-    if (writeSignedFile(path, signature, messageID, detailedLogger).ok()) {
-      logSaved(path, signature.size(), detailedLogger);
-    }
-    return;
+    if (!writeSignedFile(path, signature, messageID, detailedLogger).ok()) return false;
+    logSaved(path, signature.size(), detailedLogger);
+    return true;
   }
   if (writeError) {
     detailedLogger.log("Error writing signed file for message ID " + messageID + ": " + writeError->message);
-    return;
+    return false;
   }
   logSaved(path, outcome.bytes, detailedLogger);
+  return true;
 }
 
 void saveSingleSignature(const std::string& signature, const std::string& reqType,
                          const std::string& directory, const std::string& messageID,
-                         const std::string& fileName, logging::LineLogger& detailedLogger) {
+                         const std::string& fileName, logging::LineLogger& detailedLogger,
+                         std::vector<std::string>& saved) {
   const std::string name = fileName.empty() ? messageID + config::signatureExtension(reqType) : fileName;
   const std::string path = platform::joinPath(directory, name);
   if (reqType == "pdf" || reqType == "xml") {
-    saveDecodedSignature(signature, path, messageID, detailedLogger);
+    if (saveDecodedSignature(signature, path, messageID, detailedLogger)) saved.push_back(path);
   } else if (writeSignedFile(path, signature, messageID, detailedLogger).ok()) {
     logSaved(path, signature.size(), detailedLogger);
+    saved.push_back(path);
   }
 }
 
 }  // namespace
 
-void saveSignedFiles(const json::MaybeObject& response, const std::string& command,
-                     const std::string& reqType, const std::string& messageID,
-                     const std::string& fileName, const std::string& outputDir,
-                     const std::string& signedFilesDir, logging::LineLogger& detailedLogger) {
-  if (!response) return;
+std::vector<std::string> saveSignedFiles(const json::MaybeObject& response, const std::string& command,
+                                         const std::string& reqType, const std::string& messageID,
+                                         const std::string& fileName, const std::string& outputDir,
+                                         const std::string& signedFilesDir, logging::LineLogger& detailedLogger) {
+  std::vector<std::string> saved;
+  if (!response) return saved;
   const std::string& directory = outputDir.empty() ? signedFilesDir : outputDir;
 
   auto list = response->find("listOfSignatures");
   if (list != response->end() && list->second.isArray())
     saveListSignatures(list->second.asArray(), directory, messageID, fileName,
-                       config::getSignedFileExtension(command), detailedLogger);
+                       config::getSignedFileExtension(command), detailedLogger, saved);
 
   const std::string* signature = json::stringMember(response, "signature");
   if (signature != nullptr && !signature->empty() && command == "sign")
-    saveSingleSignature(*signature, reqType, directory, messageID, fileName, detailedLogger);
+    saveSingleSignature(*signature, reqType, directory, messageID, fileName, detailedLogger, saved);
+  return saved;
 }
 
 }  // namespace requests

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "json/value.h"
 #include "logging/line_logger.h"
@@ -12,7 +13,8 @@ namespace requests {
 /// a non-empty `signature` (base64-decoded for the types "pdf" and "xml") into
 /// `outputDir` (`signedFilesDir` when empty), logging each file saved or
 /// failed to `detailedLogger`. Never fails; never touches other logs.
-void saveSignedFiles(const json::MaybeObject& response, const std::string& command,
+/// Returns the paths of the files saved, in order.
+std::vector<std::string> saveSignedFiles(const json::MaybeObject& response, const std::string& command,
                      const std::string& reqType, const std::string& messageID,
                      const std::string& fileName, const std::string& outputDir,
                      const std::string& signedFilesDir, logging::LineLogger& detailedLogger);

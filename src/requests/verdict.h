@@ -4,10 +4,13 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace requests {
+
+struct Evidence;
 
 struct Verdict {
   /// What the verdict is, each with its synthetic line.
@@ -33,6 +36,8 @@ struct Verdict {
   std::string detail;  ///< Failed: the whole story, as the detailed log tells it.
   std::chrono::duration<double> elapsed{};  ///< From the start of the exchange to the verdict.
   int unaskedMessages = 0;  ///< Messages nobody asked for, discarded before this test's request.
+  /// Failed, when the run keeps evidence (see evidence.h); else null.
+  std::shared_ptr<const Evidence> evidence;
 
   bool passed() const {
     return kind == Kind::kSuccess || kind == Kind::kExpectedFailure || kind == Kind::kGoldenUpdated;
