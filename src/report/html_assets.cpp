@@ -13,9 +13,9 @@ dl.run{display:grid;grid-template-columns:max-content 1fr;gap:.15rem 1rem;margin
 dl.run dt{color:var(--muted)}
 dl.run dd{margin:0;overflow-wrap:anywhere}
 .totals{font-size:1.1rem;margin:.4rem 0}
-.totals .passed,.tests tr.p td.verdict{color:var(--pass)}
-.totals .failed,.tests tr.f td.verdict,summary .verdict{color:var(--fail)}
-.totals .notrun,.tests tr.s td.verdict{color:var(--skip)}
+.totals .passed,.tests tr.p td:nth-child(3){color:var(--pass)}
+.totals .failed,.tests tr.f td:nth-child(3),summary .verdict{color:var(--fail)}
+.totals .notrun,.tests tr.s td:nth-child(3){color:var(--skip)}
 svg.bar{display:block;width:100%;height:12px;border-radius:3px;background:var(--line)}
 svg.bar .passed{fill:var(--pass)}
 svg.bar .failed{fill:var(--fail)}
@@ -46,7 +46,7 @@ table.tests{width:100%}
 table.tests th{text-align:left;position:sticky;top:0;background:#fff;border-bottom:2px solid var(--line)}
 table.tests th,table.tests td{padding:.2rem .6rem .2rem 0;vertical-align:top;overflow-wrap:anywhere}
 table.tests tr{border-bottom:1px solid #eaeef2}
-table.tests td.time,table.tests th.time{text-align:right;white-space:nowrap}
+table.tests td:nth-child(5),table.tests th.time{text-align:right;white-space:nowrap}
 footer{margin-top:2rem;color:var(--muted);font-size:.85rem}
 )css";
 

@@ -153,15 +153,20 @@ class Page {
     out_ += "<section id=\"failures\">\n<h2>Failed tests (" + std::to_string(failed_) + ")</h2>\n";
     if (failed_ == 0) out_ += "<p class=\"note\">No test failed.</p>\n";
     std::size_t number = 0;
+    bool first = true;
     for (const requests::Verdict& verdict : verdicts_) {
       ++number;
-      if (!verdict.passed()) failure(verdict, number);
+      if (verdict.passed()) continue;
+      failure(verdict, number, first);
+      first = false;
     }
     out_ += "</section>\n";
   }
 
-  void failure(const requests::Verdict& verdict, std::size_t number) {
-    out_ += "<details class=\"failure\" id=\"failure-" + std::to_string(number) + "\">\n<summary><span class=\"id\">";
+  /// A failed test, open on its evidence when it is the first one.
+  void failure(const requests::Verdict& verdict, std::size_t number, bool open) {
+    out_ += "<details class=\"failure\" id=\"failure-" + std::to_string(number) + (open ? "\" open>" : "\">") +
+            "\n<summary><span class=\"id\">";
     text(verdict.id);
     out_ += "</span> <span class=\"command\">";
     text(verdict.command);
@@ -296,7 +301,8 @@ class Page {
     out_ += "<span id=\"filter-count\"></span></div>\n";
     out_ += "<table class=\"tests\" id=\"test-table\">\n<thead><tr><th>Id</th><th>Command</th><th>Verdict</th>"
             "<th>Reason</th><th class=\"time\">Time (s)</th></tr></thead>\n<tbody>\n";
-    // End tags left out where HTML allows, so that a passed test costs a short row.
+    // End tags and classes left out where HTML and the style sheet allow,
+    // so that a passed test costs a short row.
     std::size_t number = 0;
     for (const requests::Verdict& verdict : verdicts_) {
       ++number;
@@ -307,11 +313,11 @@ class Page {
       if (!passed) out_ += "</a>";
       out_ += "<td>";
       text(verdict.command);
-      out_ += "<td class=\"verdict\">";
+      out_ += "<td>";
       out_ += requests::kindName(verdict.kind);
       out_ += "<td>";
       text(oneLine(reasonOf(verdict)));
-      out_ += "<td class=\"time\">";
+      out_ += "<td>";
       appendSeconds(out_, verdict.elapsed.count());
       out_ += '\n';
     }
@@ -320,9 +326,9 @@ class Page {
       text(test.id);
       out_ += "<td>";
       text(test.command);
-      out_ += "<td class=\"verdict\">Not run<td>";
+      out_ += "<td>Not run<td>";
       out_ += kNotRunReason;
-      out_ += "<td class=\"time\">\n";
+      out_ += "<td>\n";
     }
     out_ += "</tbody>\n</table>\n</section>\n";
   }
