@@ -13,9 +13,9 @@ dl.run{display:grid;grid-template-columns:max-content 1fr;gap:.15rem 1rem;margin
 dl.run dt{color:var(--muted)}
 dl.run dd{margin:0;overflow-wrap:anywhere}
 .totals{font-size:1.1rem;margin:.4rem 0}
-.totals .passed,.tests tr.p td:nth-child(3){color:var(--pass)}
-.totals .failed,.tests tr.f td:nth-child(3),summary .verdict{color:var(--fail)}
-.totals .notrun,.tests tr.s td:nth-child(3){color:var(--skip)}
+.totals .passed,.rows .p>span:nth-child(3){color:var(--pass)}
+.totals .failed,.rows .f>span:nth-child(3),summary .verdict{color:var(--fail)}
+.totals .notrun,.rows .s>span:nth-child(3){color:var(--skip)}
 svg.bar{display:block;width:100%;height:12px;border-radius:3px;background:var(--line)}
 svg.bar .passed{fill:var(--pass)}
 svg.bar .failed{fill:var(--fail)}
@@ -42,11 +42,11 @@ table.diff tr.gap td{background:var(--gap);color:var(--muted);text-align:center;
 .filter{display:flex;flex-wrap:wrap;gap:.4rem 1rem;align-items:center;margin:.4rem 0 .8rem}
 .filter input[type=search]{flex:1 1 20rem;padding:.3rem .5rem;font:inherit;border:1px solid var(--line);border-radius:4px}
 [hidden]{display:none!important}
-table.tests{width:100%}
-table.tests th{text-align:left;position:sticky;top:0;background:#fff;border-bottom:2px solid var(--line)}
-table.tests th,table.tests td{padding:.2rem .6rem .2rem 0;vertical-align:top;overflow-wrap:anywhere}
-table.tests tr{border-bottom:1px solid #eaeef2}
-table.tests td:nth-child(5),table.tests th.time{text-align:right;white-space:nowrap}
+.tests .rows{content-visibility:auto;contain-intrinsic-size:auto 14000px}
+.tests .head,.tests .rows>div{display:grid;grid-template-columns:minmax(7rem,2fr) minmax(5rem,1fr) minmax(7rem,1.3fr) 4fr 5.5rem;gap:0 .8rem;padding:.2rem 0;border-bottom:1px solid #eaeef2}
+.tests .head{font-weight:600;border-bottom:2px solid var(--line);position:sticky;top:0;background:#fff}
+.tests span{overflow-wrap:anywhere}
+.tests span:nth-child(5){text-align:right;white-space:nowrap}
 footer{margin-top:2rem;color:var(--muted);font-size:.85rem}
 )css";
 
@@ -60,7 +60,7 @@ const std::string_view kReportScript = R"js(
   var boxes = {p: document.getElementById('show-passed'), f: document.getElementById('show-failed'),
                s: document.getElementById('show-notrun')};
   var count = document.getElementById('filter-count');
-  var rows = table.tBodies[0].rows;
+  var rows = table.querySelectorAll('.rows > div');
   var failures = document.querySelectorAll('#failures details');
   var rowTexts = null;
   var failureTexts = null;

@@ -22,7 +22,9 @@ using Kind = requests::Verdict::Kind;
 /// Bytes of a failed test's detailed reason shown on its page.
 constexpr std::size_t kLongestDetail = 16 * 1024;
 /// Room for a passed test's row beside its texts.
-constexpr std::size_t kRowMarkup = 64;
+constexpr std::size_t kRowMarkup = 96;
+/// Rows of the table of all tests in one group.
+constexpr std::size_t kRowsPerGroup = 500;
 
 /// Seconds with three decimals and a point, whatever the locale.
 void appendSeconds(std::string& out, double seconds) {
@@ -290,6 +292,22 @@ class Page {
     out_ += "</tbody></table>\n";
   }
 
+  /// A row of the table of all tests: its kind's class and five cells.
+  void rowStart(const char* kind) {
+    out_ += "<div class=\"";
+    out_ += kind;
+    out_ += "\"><span>";
+  }
+
+  /// Starts a new group of rows every kRowsPerGroup rows: a browser lays out
+  /// only the groups in view (content-visibility), so that a page of
+  /// hundreds of thousands of tests opens in seconds.
+  void nextRow(std::size_t index) {
+    if (index % kRowsPerGroup != 0) return;
+    if (index != 0) out_ += "</div>\n";
+    out_ += "<div class=\"rows\" role=\"rowgroup\">\n";
+  }
+
   void allTests() {
     const std::size_t total = verdicts_.size() + notRun_.size();
     out_ += "<section id=\"tests\">\n<h2>All tests (" + std::to_string(total) + ")</h2>\n";
@@ -299,38 +317,38 @@ class Page {
             "<label><input type=\"checkbox\" id=\"show-failed\" checked> failed</label>";
     if (!notRun_.empty()) out_ += "<label><input type=\"checkbox\" id=\"show-notrun\" checked> not run</label>";
     out_ += "<span id=\"filter-count\"></span></div>\n";
-    out_ += "<table class=\"tests\" id=\"test-table\">\n<thead><tr><th>Id</th><th>Command</th><th>Verdict</th>"
-            "<th>Reason</th><th class=\"time\">Time (s)</th></tr></thead>\n<tbody>\n";
-    // End tags and classes left out where HTML and the style sheet allow,
-    // so that a passed test costs a short row.
-    std::size_t number = 0;
+    out_ += "<div class=\"tests\" id=\"test-table\" role=\"table\">\n<div class=\"head\" role=\"row\"><span>Id</span>"
+            "<span>Command</span><span>Verdict</span><span>Reason</span><span>Time (s)</span></div>\n";
+    std::size_t index = 0;
     for (const requests::Verdict& verdict : verdicts_) {
-      ++number;
+      nextRow(index++);
       const bool passed = verdict.passed();
-      out_ += passed ? "<tr class=\"p\"><td>" : "<tr class=\"f\"><td>";
-      if (!passed) out_ += "<a href=\"#failure-" + std::to_string(number) + "\">";
+      rowStart(passed ? "p" : "f");
+      if (!passed) out_ += "<a href=\"#failure-" + std::to_string(index) + "\">";
       text(verdict.id);
       if (!passed) out_ += "</a>";
-      out_ += "<td>";
+      out_ += "</span><span>";
       text(verdict.command);
-      out_ += "<td>";
+      out_ += "</span><span>";
       out_ += requests::kindName(verdict.kind);
-      out_ += "<td>";
+      out_ += "</span><span>";
       text(oneLine(reasonOf(verdict)));
-      out_ += "<td>";
+      out_ += "</span><span>";
       appendSeconds(out_, verdict.elapsed.count());
-      out_ += '\n';
+      out_ += "</span></div>\n";
     }
     for (const NotRunTest& test : notRun_) {
-      out_ += "<tr class=\"s\"><td>";
+      nextRow(index++);
+      rowStart("s");
       text(test.id);
-      out_ += "<td>";
+      out_ += "</span><span>";
       text(test.command);
-      out_ += "<td>Not run<td>";
+      out_ += "</span><span>Not run</span><span>";
       out_ += kNotRunReason;
-      out_ += "<td>\n";
+      out_ += "</span><span></span></div>\n";
     }
-    out_ += "</tbody>\n</table>\n</section>\n";
+    if (index != 0) out_ += "</div>\n";
+    out_ += "</div>\n</section>\n";
   }
 
   const HtmlRun& run_;

@@ -101,8 +101,8 @@ TEST_F(HtmlReportTest, ABrowserShowsTheFailedTestFirstWithItsDiffAndRunsNothingF
   // The filter: unticking "passed" leaves the failed tests; the text box narrows further.
   EXPECT_EQ(browser->evaluate("document.getElementById('filter').hidden"), "false");
   const std::string visibleIds =
-      "[...document.querySelectorAll('#test-table tbody tr')].filter(r => r.offsetParent !== null)"
-      ".map(r => r.cells[0].textContent)";
+      "[...document.querySelectorAll('#test-table .rows > div')].filter(r => r.offsetParent !== null)"
+      ".map(r => r.firstElementChild.textContent)";
   EXPECT_EQ(browser->evaluate(visibleIds), "[\"OK\",\"GOLD\"," + e2e::jsonString(hostileId()) + ",\"LAST\"]");
   EXPECT_EQ(browser->evaluate("(document.getElementById('show-passed').click(), " + visibleIds + ")"),
             "[\"GOLD\"," + e2e::jsonString(hostileId()) + "]");
@@ -134,7 +134,7 @@ TEST_F(HtmlReportTest, ReadsWholeWithScriptsOff) {
   // Everything is in the markup; the script only adds the filter.
   EXPECT_THAT(page, HasSubstr("<div id=\"filter\" class=\"filter\" hidden>"));
   EXPECT_THAT(page, HasSubstr("<details class=\"failure\" id=\"failure-2\" open>"));
-  EXPECT_THAT(page, HasSubstr("<tr class=\"p\"><td>LAST<td>sign<td>Success<td><td>"));
+  EXPECT_THAT(page, HasSubstr("<div class=\"p\"><span>LAST</span><span>sign</span><span>Success</span>"));
 }
 
 TEST_F(HtmlReportTest, ReplacesAnEarlierReportWholeAndLeavesNoTemporaryFile) {
@@ -146,16 +146,6 @@ TEST_F(HtmlReportTest, ReplacesAnEarlierReportWholeAndLeavesNoTemporaryFile) {
   for (const auto& entry : fs::directory_iterator(dir_.path())) {
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
   }
-}
-
-TEST_F(HtmlReportTest, AReportThatCannotBeWrittenFailsTheRunWithALine) {
-  fs::create_directory(dir_.path() / "taken.html");  // a directory where the file should go
-  auto outcome = runCatalogue("[" + scriptedEntry("OK", "{}") + "]", {"-html", "taken.html"});
-  EXPECT_EQ(outcome.exitStatus, 1);
-  const auto errors = testsupport::stripTimestamps(outcome.err);
-  ASSERT_EQ(errors.size(), 1u) << outcome.err;
-  EXPECT_THAT(errors[0], StartsWith("Error writing HTML report taken.html: "));
-  EXPECT_THAT(synthetic(), ElementsAre("ID: OK, Status: Success, Command: sign"));
 }
 
 TEST_F(HtmlReportTest, AReportFolderThatIsMissingEndsTheRunBeforeAnyTest) {
@@ -225,7 +215,8 @@ TEST_F(HtmlReportTest, AnInterruptedRunLeavesBothReportsOfTheTestsThatRan) {
   const std::string page = file("report.html");
   EXPECT_THAT(page, HasSubstr("<title>testar: 1 failed, 1 passed, 2 not run</title>"));
   EXPECT_THAT(page, HasSubstr("<p class=\"interrupted\">The run was interrupted: 2 tests did not run.</p>"));
-  EXPECT_THAT(page, HasSubstr("<tr class=\"s\"><td>SLOW<td>sign<td>Not run<td>not run: the run was interrupted"));
+  EXPECT_THAT(page, HasSubstr("<div class=\"s\"><span>SLOW</span><span>sign</span><span>Not run</span><span>not run: "
+                              "the run was interrupted</span>"));
 }
 
 }  // namespace

@@ -82,11 +82,14 @@ TEST(HtmlReport, ShowsTheRunThenTheFailuresThenEveryTestInOrder) {
   EXPECT_THAT(page, HasSubstr("<span class=\"passed\">2 passed</span> \u00b7 <span class=\"failed\">1 failed</span>"));
   // The failure and its evidence come before the table of all tests.
   const std::size_t failure = at(page, "<details class=\"failure\" id=\"failure-2\" open>");
-  const std::size_t table = at(page, "<table class=\"tests\"");
+  const std::size_t table = at(page, "<div class=\"tests\" id=\"test-table\" role=\"table\">");
   ASSERT_NE(failure, std::string::npos);
   EXPECT_LT(failure, table);
-  EXPECT_LT(at(page, "<tr class=\"p\"><td>PDF-1<td>"), at(page, "<tr class=\"f\"><td><a href=\"#failure-2\">XML-2</a>"));
-  EXPECT_LT(at(page, "XML-2</a>"), at(page, "<tr class=\"p\"><td>NEG<td>"));
+  EXPECT_LT(table, at(page, "<div class=\"p\"><span>PDF-1</span><span>sign</span><span>Success</span><span></span>"
+                           "<span>0.012</span></div>"));
+  EXPECT_LT(at(page, "<div class=\"p\"><span>PDF-1</span>"),
+            at(page, "<div class=\"f\"><span><a href=\"#failure-2\">XML-2</a></span>"));
+  EXPECT_LT(at(page, "XML-2</a>"), at(page, "<div class=\"p\"><span>NEG</span>"));
   EXPECT_THAT(page, HasSubstr("<tr class=\"changed\"><td class=\"n del\">2</td><td class=\"del\">  &quot;status&quot;: "
                               "&quot;old&quot;</td><td class=\"n add\">2</td><td class=\"add\">  &quot;status&quot;: "
                               "&quot;new&quot;</td></tr>"));
@@ -148,9 +151,22 @@ TEST(HtmlReport, InterruptedRunsListTheTestsThatDidNotRun) {
       htmlReport(run, {verdict(Kind::kSuccess, "A")}, {{"B", "sign"}, {"C", "signxml"}});
   EXPECT_THAT(page, HasSubstr("<title>testar: 0 failed, 1 passed, 2 not run</title>"));
   EXPECT_THAT(page, HasSubstr("<p class=\"interrupted\">The run was interrupted: 2 tests did not run.</p>"));
-  EXPECT_THAT(page, HasSubstr("<tr class=\"s\"><td>B<td>sign<td>Not run<td>not run: the run was "
-                              "interrupted<td>\n<tr class=\"s\"><td>C<td>signxml"));
+  EXPECT_THAT(page, HasSubstr("<div class=\"s\"><span>B</span><span>sign</span><span>Not run</span><span>not run: "
+                              "the run was interrupted</span><span></span></div>\n<div class=\"s\"><span>C</span>"));
   EXPECT_THAT(page, HasSubstr("id=\"show-notrun\""));
+}
+
+TEST(HtmlReport, RowsComeInGroupsThatABrowserLaysOutWhenInView) {
+  std::vector<requests::Verdict> verdicts;
+  for (int i = 0; i < 1200; ++i) verdicts.push_back(verdict(Kind::kSuccess, "T" + std::to_string(i)));
+  const std::string page = htmlReport(exampleRun(), verdicts, {{"LATE", "sign"}});
+  std::size_t groups = 0;
+  for (std::size_t p = page.find("<div class=\"rows\""); p != std::string::npos; p = page.find("<div class=\"rows\"", p + 1)) {
+    ++groups;
+  }
+  EXPECT_EQ(groups, 3u);  // 500, 500, and 200 with the test that did not run
+  EXPECT_LT(at(page, "<span>T499</span>"), at(page, "</div>\n<div class=\"rows\" role=\"rowgroup\">\n<div class=\"p\"><span>T500</span>"));
+  EXPECT_THAT(kReportStyle, HasSubstr(".tests .rows{content-visibility:auto;"));
 }
 
 TEST(HtmlReport, APassedTestCostsAShortRow) {
@@ -158,7 +174,7 @@ TEST(HtmlReport, APassedTestCostsAShortRow) {
   for (int i = 0; i < 10000; ++i) verdicts.push_back(verdict(Kind::kSuccess, "PDF-" + std::to_string(i)));
   const std::size_t empty = htmlReport(exampleRun(), {}, {}).size();
   const std::size_t full = htmlReport(exampleRun(), verdicts, {}).size();
-  EXPECT_LT((full - empty) / verdicts.size(), 64u);
+  EXPECT_LT((full - empty) / verdicts.size(), 120u);
 }
 
 }  // namespace
