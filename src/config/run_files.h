@@ -13,9 +13,10 @@
 //     ID.golden                         a response in the golden form          kGoldenFileMode
 //     ID.golden.received                the response that differed from it     kGoldenFileMode
 //   the -junit file                     JUnit XML report of the run            kReportFileMode
+//   the -html file                      the run as one HTML page               kReportFileMode
 //
 // Log files, signed files and golden files are created or emptied, never
-// appended to; golden files and the report are replaced atomically.
+// appended to; golden files and the reports are replaced atomically.
 #pragma once
 
 #include <string>
