@@ -21,9 +21,19 @@ bool runWithin(std::function<void()> work, std::chrono::milliseconds limit) {
     state->done = true;
     state->ended.notify_all();
   });
-  worker.detach();
-  std::unique_lock lock(state->mutex);
-  return state->ended.wait_for(lock, limit, [&] { return state->done; });
+  bool done = false;
+  {
+    std::unique_lock lock(state->mutex);
+    done = state->ended.wait_for(lock, limit, [&] { return state->done; });
+  }
+  // A thread that finished is joined, so that none is still ending when the
+  // caller ends the process.
+  if (done) {
+    worker.join();
+  } else {
+    worker.detach();
+  }
+  return done;
 }
 
 }  // namespace platform

@@ -19,8 +19,6 @@ namespace {
 
 using Kind = requests::Verdict::Kind;
 
-/// Bytes of a failed test's detailed reason shown on its page.
-constexpr std::size_t kLongestDetail = 16 * 1024;
 /// Room for a passed test's row beside its texts.
 constexpr std::size_t kRowMarkup = 96;
 /// Rows of the table of all tests in one group.
@@ -186,7 +184,7 @@ class Page {
     }
     if (!verdict.detail.empty()) {
       out_ += "<h3>What happened</h3>\n<pre class=\"detail\">";
-      const std::size_t shown = json::detail::prefixLength(verdict.detail, kLongestDetail);
+      const std::size_t shown = json::detail::prefixLength(verdict.detail, requests::kEvidenceDetailSize);
       text(std::string_view(verdict.detail).substr(0, shown));
       if (shown < verdict.detail.size()) out_ += "\n\u2026 (cut here)";
       out_ += "</pre>\n";

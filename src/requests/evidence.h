@@ -17,13 +17,17 @@ namespace requests {
 /// Bytes of one string of a request or response shown whole; a longer one
 /// is cut, with its size shown.
 inline constexpr std::size_t kEvidenceLongestString = 2048;
-/// Bytes of evidence one test keeps at most, all pieces together: the
-/// golden diff's rows up to half of it, the response up to three eighths,
-/// the request up to one eighth (line numbers and the markers of cuts aside).
+/// Bytes of evidence one test shows at most, all pieces together (line
+/// numbers and the markers of cuts aside): the golden diff's rows up to
+/// 128 KiB, the response up to 80 KiB, the request up to 32 KiB and the
+/// verdict's detailed reason up to 16 KiB.
 inline constexpr std::size_t kEvidenceSize = 256 * 1024;
-inline constexpr std::size_t kEvidenceDiffSize = kEvidenceSize / 2;
-inline constexpr std::size_t kEvidenceResponseSize = kEvidenceSize / 8 * 3;
-inline constexpr std::size_t kEvidenceRequestSize = kEvidenceSize / 8;
+inline constexpr std::size_t kEvidenceDiffSize = 128 * 1024;
+inline constexpr std::size_t kEvidenceResponseSize = 80 * 1024;
+inline constexpr std::size_t kEvidenceRequestSize = 32 * 1024;
+inline constexpr std::size_t kEvidenceDetailSize = 16 * 1024;
+static_assert(kEvidenceDiffSize + kEvidenceResponseSize + kEvidenceRequestSize + kEvidenceDetailSize ==
+              kEvidenceSize);
 
 struct Evidence {
   /// The request in the excerpt form; its catalogue text, cut, when it is not JSON.

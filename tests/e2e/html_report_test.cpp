@@ -137,6 +137,19 @@ TEST_F(HtmlReportTest, ReadsWholeWithScriptsOff) {
   EXPECT_THAT(page, HasSubstr("<div class=\"p\"><span>LAST</span><span>sign</span><span>Success</span>"));
 }
 
+TEST_F(HtmlReportTest, AFailedTestWithAHugeResponseCostsTheReportAFewHundredKilobytes) {
+  // A 30 MB signature that no golden file matches, twice: in the response and in the diff.
+  fs::create_directory(dir_.path() / "golden_files");
+  testsupport::writeTextFile(dir_.path() / "golden_files" / "BIG.golden", "{\n  \"signature\": \"old\"\n}\n");
+  auto outcome = runCatalogue("[" + e2e::scriptEntry("BIG", "\"signatureBytes\":30000000") + "]",
+                              {"-test-golden", "-html", "report.html"});
+  EXPECT_EQ(outcome.exitStatus, 1) << outcome.err;
+  const std::string page = file("report.html");
+  EXPECT_LT(page.size(), 300u * 1024) << "the report holds at most 256 KiB of a test";
+  EXPECT_THAT(page, HasSubstr("(cut: 40000000 bytes)"));
+  EXPECT_GT(fs::file_size(dir_.path() / "golden_files" / "BIG.golden.received"), 40000000u) << "the file keeps it whole";
+}
+
 TEST_F(HtmlReportTest, ReplacesAnEarlierReportWholeAndLeavesNoTemporaryFile) {
   testsupport::writeTextFile(dir_.path() / "report.html", std::string(100000, 'x'));
   auto outcome = runCatalogue("[" + scriptedEntry("OK", "{}") + "]", {"-html", "report.html"});
