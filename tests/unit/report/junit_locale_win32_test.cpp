@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "report/junit_report.h"
+#include "comma_locale_check.h"
 
 namespace report {
 namespace {
@@ -41,24 +41,7 @@ class PortugueseLocaleTest : public ::testing::Test {
   const char* set_ = nullptr;
 };
 
-TEST_F(PortugueseLocaleTest, TimesKeepTheDecimalPoint) {
-  char formatted[16];
-  std::snprintf(formatted, sizeof formatted, "%.1f", 1.5);
-  ASSERT_STREQ(formatted, "1,5") << "the locale is not in effect";
-  std::ostringstream stream;
-  stream << 1.5;
-  ASSERT_EQ(stream.str(), "1,5");
-
-  JUnitSuite suite;
-  suite.seconds = 1234.5;
-  JUnitCase testCase;
-  testCase.name = "T1";
-  testCase.seconds = 0.25;
-  suite.cases.push_back(testCase);
-  const std::string xml = junitXml(suite);
-  EXPECT_NE(xml.find("time=\"1234.500\""), std::string::npos) << xml;
-  EXPECT_NE(xml.find("<testcase name=\"T1\" classname=\"\" time=\"0.250\"/>"), std::string::npos) << xml;
-}
+TEST_F(PortugueseLocaleTest, TimesKeepTheDecimalPoint) { testing_locale::expectTimesWithAPoint(); }
 
 }  // namespace
 }  // namespace report
