@@ -33,6 +33,8 @@ std::string flag(bool value) { return value ? "true" : "false"; }
 /// The options as one "-name=value" argument per option.
 std::vector<std::string> asArguments(const config::Options& options) {
   return {"-bg=" + flag(options.bgMode),
+          "-html=" + options.htmlFile,
+          "-junit=" + options.junitFile,
           "-localhost=" + flag(options.useLocalhost),
           "-suffix=" + options.suffix,
           "-t=" + options.testFile,
@@ -45,7 +47,8 @@ std::vector<std::string> asArguments(const config::Options& options) {
 bool sameOptions(const config::Options& a, const config::Options& b) {
   return a.update == b.update && a.testGolden == b.testGolden && a.testFile == b.testFile &&
          a.wsPort == b.wsPort && a.useLocalhost == b.useLocalhost && a.bgMode == b.bgMode &&
-         a.suffix == b.suffix && a.testConfigFlag == b.testConfigFlag;
+         a.suffix == b.suffix && a.testConfigFlag == b.testConfigFlag && a.junitFile == b.junitFile &&
+         a.htmlFile == b.htmlFile;
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ constexpr OptionDefinition kOptionDefinitions[] = {
     {"accept", "Accept the reviewed .received golden files of the tests whose id matches this regular expression, "
      "without running tests", nullptr, &Options::acceptFilter, checkRegularExpression, nullptr, &Options::accept},
     {"bg", "Start Divoverod Tarvel in background mode before running tests", &Options::bgMode},
+    {"html", "Write the run as one HTML page to this file", nullptr, &Options::htmlFile},
     {"ignore", "Response paths whose values golden files ignore, comma-separated (e.g. signingTime,timestamps.*.time)",
      nullptr, &Options::ignorePaths, checkIgnorePaths},
     {"junit", "Write a JUnit XML report of the run to this file", nullptr, &Options::junitFile},

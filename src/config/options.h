@@ -1,4 +1,4 @@
-// The command line: thirteen options, parsed once at the start of a run.
+// The command line: fourteen options, parsed once at the start of a run.
 //
 // Rules: one or two leading hyphens; "name=value" in one argument; a text
 // option without "=" takes the next argument whatever it is; a boolean never
@@ -30,6 +30,7 @@ struct Options {
   bool accept = false;          ///< -accept given: accept golden files instead of running tests.
   std::string acceptFilter;     ///< -accept: the ids whose .received golden files are accepted, an
                                 ///< ECMAScript expression matched as -run matches (empty: all).
+  std::string htmlFile;         ///< -html: where to write the HTML report (empty: none).
 };
 
 /// What parsing decided.

@@ -15,9 +15,10 @@
 //     ID.golden.received                the response that differed from it, or kGoldenFileMode
 //                                       had none (-accept makes it ID.golden)
 //   the -junit file                     JUnit XML report of the run            kReportFileMode
+//   the -html file                      the run as one HTML page               kReportFileMode
 //
 // Log files, signed files and golden files are created or emptied, never
-// appended to; golden files and the report are replaced atomically.
+// appended to; golden files and the reports are replaced atomically.
 #pragma once
 
 #include <string>

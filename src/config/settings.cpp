@@ -44,9 +44,11 @@ RunSettings buildRunSettings(const Options& options) {
   settings.logSuffix = options.suffix;
   settings.testConfigFile = options.testConfigFlag;
   settings.junitFile = options.junitFile;
+  settings.htmlFile = options.htmlFile;
   // The option parser has refused a list that does not compile.
   common::Result<IgnorePaths> ignored = compileIgnoreList(options.ignorePaths);
   if (ignored.ok()) settings.ignorePaths = std::move(ignored).value();
+  settings.keepEvidence = !settings.htmlFile.empty();
   return settings;
 }
 

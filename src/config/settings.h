@@ -53,7 +53,9 @@ struct RunSettings {
   std::string logSuffix;                            ///< -suffix: in every log file's name.
   std::string testConfigFile;                       ///< -test-config: handed to a launched signer.
   std::string junitFile;                            ///< -junit: the JUnit report (empty: none).
+  std::string htmlFile;                             ///< -html: the HTML report (empty: none).
   IgnorePaths ignorePaths;  ///< -ignore: paths whose values every test's golden form ignores.
+  bool keepEvidence = false;  ///< Failed tests keep what the HTML report shows of them.
 };
 
 /// Sets settings.ServerURL to the loopback port address "wss://127.0.0.1:" + port + "/signer/".

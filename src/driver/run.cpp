@@ -23,8 +23,9 @@
 #include "logging/fatal.h"
 #include "logging/line_logger.h"
 #include "platform/files.h"
+#include "driver/run_reports.h"
+#include "platform/interrupts.h"
 #include "platform/paths.h"
-#include "report/junit_report.h"
 #include "report/run_report.h"
 #include "signer/global_config.h"
 #include "signer/launcher.h"
@@ -56,28 +57,6 @@ std::string openingFailure(const common::Error& error, const std::string& server
   return error.message;
 }
 
-/// The local date and time as JUnit reports give it, e.g. "2026-12-16T05:23:43".
-std::string junitTimestamp(std::time_t when) {
-  const std::tm* local = std::localtime(&when);
-  char text[32];
-  if (local == nullptr || std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", local) == 0) {
-    return "1970-01-01T00:00:00";
-  }
-  return text;
-}
-
-/// Writes the JUnit report atomically; false, with a line on the error output, when it cannot.
-bool writeJUnitReport(const std::string& path, const report::RunReport& results, std::time_t started,
-                      double seconds) {
-  const std::string xml = report::junitXml(results.junitSuite(junitTimestamp(started), seconds));
-  if (std::unique_ptr<platform::ReplaceError> failure =
-          platform::replaceFileAtomically(path, xml, config::kReportFileMode)) {
-    logging::errorLogger().log("Error writing JUnit report " + path + ": " + failure->message);
-    return false;
-  }
-  return true;
-}
-
 /// The run's settings from its options, with the global test configuration
 /// loaded first (its line comes before the address's). Past this point the
 /// run reads its settings only.
@@ -98,6 +77,7 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
   }
   const config::RunSettings settings = settingsFor(options);
   logging::printLine("URL do servidor: " + settings.ServerURL);
+  checkReportPaths(settings);
 
   // Background mode: the signer is started here and stopped as the last end
   // step, or right after the fatal line if the run ends early.
@@ -147,16 +127,16 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
   logging::printLine("Iniciando testes de " + std::to_string(testMessages.size()) +
                      " mensagens. Resultados:");
   logging::printLine(kSeparator);
-  const std::time_t startedAt = std::time(nullptr);
-  const auto started = std::chrono::steady_clock::now();
-  report::RunReport results(syntheticLogger, logging::errorLogger(), logNames.detailed,
-                            !settings.junitFile.empty());
+  RunReports reports(settings, logNames.detailed);
+  report::RunReport results(syntheticLogger, logging::errorLogger(), logNames.detailed, reports.any());
+  reports.start(testMessages, results);
+  // Interrupted, the run still leaves its reports, of the tests that ran.
+  if (reports.any()) platform::setInterruptWork([&reports] { reports.writeInterrupted(); }, kInterruptedReportLimit);
   for (std::size_t i = 0; i < testMessages.size(); ++i) {
     requests::Verdict verdict = runEntry(*ws, testMessages[i], settings, detailedLogger);
     if (shared.rewrittenLater[i]) forgetRewrittenReceivedFile(verdict);
-    results.add(std::move(verdict));
+    reports.add(std::move(verdict));
   }
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
 
   logging::printLine(kSeparator);
   logging::printLine("Total de testes: " + std::to_string(results.total()));
@@ -174,8 +154,8 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
     const std::string unused = unusedGoldenWarning(unusedGoldenFiles(settings, testMessages));
     if (!unused.empty()) logging::errorLogger().log(unused);
   }
-  const bool reported = settings.junitFile.empty() ||
-                        writeJUnitReport(settings.junitFile, results, startedAt, elapsed.count());
+  const bool reported = reports.finish();
+  platform::setInterruptWork(nullptr, {});
 
   // End steps, in the reverse order of the duties taken on; failures ignored.
   ws->close();

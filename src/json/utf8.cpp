@@ -69,3 +69,20 @@ void appendUtf8(std::string& out, char32_t codePoint) {
 }
 
 }  // namespace json::detail
+
+namespace json::detail {
+
+std::size_t prefixLength(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text.size();
+  std::size_t end = limit;
+  // Back over the continuation bytes (10xxxxxx) of a sequence that the cut
+  // would split, and over its lead byte; at most three of them.
+  for (std::size_t back = 0; back < 3 && end > 0; ++back) {
+    const auto c = static_cast<unsigned char>(text[end]);
+    if ((c & 0xC0) != 0x80) break;
+    --end;
+  }
+  return end;
+}
+
+}  // namespace json::detail

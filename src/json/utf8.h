@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace json::detail {
 
@@ -16,6 +17,11 @@ inline constexpr char kReplacement[] = "\xEF\xBF\xBD";
 /// encoded surrogate, a value above U+10FFFF, or a truncated sequence).
 /// REQUIRES: available >= 1.
 std::size_t wellFormedLength(const unsigned char* p, std::size_t available);
+
+/// The longest prefix of `text` of at most `limit` bytes that does not end
+/// inside a UTF-8 sequence (continuation bytes after the cut are left out
+/// with the sequence they belong to).
+std::size_t prefixLength(std::string_view text, std::size_t limit);
 
 /// Appends the UTF-8 encoding of `codePoint`. REQUIRES: a scalar value
 /// (at most U+10FFFF and not a surrogate).

@@ -20,6 +20,21 @@ void appendWireForm(std::string& out, const MaybeObject& object);
 /// with exactly one line feed. An absent object is "null\n"; an empty one "{}\n".
 void appendGoldenForm(std::string& out, const MaybeObject& object);
 
+/// How much of a value an excerpt shows.
+struct ExcerptLimits {
+  std::size_t longestString = static_cast<std::size_t>(-1);  ///< bytes of a string shown whole
+  std::size_t size = static_cast<std::size_t>(-1);           ///< bytes of the whole excerpt
+};
+
+/// Excerpt form, for a person to read: the golden form without its final
+/// line feed, where a string longer than limits.longestString bytes shows
+/// its first bytes (never half a character) then "\u2026 (cut: N bytes)"
+/// with N its whole size, and an excerpt longer than limits.size bytes is
+/// cut there (never inside a character) and ends with a line "\u2026 (cut
+/// here)". Returns false when the size limit cut it. Work and memory stay
+/// within the limits however large the value's strings are.
+bool appendExcerptForm(std::string& out, const MaybeObject& object, ExcerptLimits limits);
+
 /// Detailed-log rendering: map[k:v k2:v2], [a b], strings raw, <nil> for null,
 /// number text as received, doubles shortest with exponent form outside
 /// [1e-4, 1e6) (1e+06, 1e-05). An absent object renders as map[].

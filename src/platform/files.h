@@ -57,6 +57,12 @@ struct ReplaceError {
 };
 std::unique_ptr<ReplaceError> replaceFileAtomically(const std::string& path, std::string_view bytes, unsigned mode);
 
+/// Whether replaceFileAtomically(path, ...) can create its temporary file:
+/// the folder of `path` exists and takes a new file. Creates that temporary
+/// file and removes it. The error reads as replaceFileAtomically's would
+/// ("open PATH: cause"), kNotFound when the folder is missing.
+common::Status checkCanReplace(const std::string& path);
+
 /// Reads the whole file. The error names the path and the cause; kind
 /// kNotFound when the file or a directory on its path is missing.
 common::Result<std::string> readFile(const std::string& path);

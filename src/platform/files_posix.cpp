@@ -221,6 +221,16 @@ std::unique_ptr<ReplaceError> replaceFileAtomically(const std::string& path, std
   return nullptr;
 }
 
+common::Status checkCanReplace(const std::string& path) {
+  const auto [directory, name] = splitDirectory(path);
+  std::string temporary = joinPath(directory, "." + name + ".tmp-XXXXXX");
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return failure("open", path, errno);
+  ::close(fd);
+  ::unlink(temporary.c_str());
+  return common::Status::Ok();
+}
+
 common::Result<std::string> readFile(const std::string& path) {
   const int fd = openRetrying(path.c_str(), O_RDONLY);
   if (fd < 0) return failure("open", path, errno);

@@ -209,6 +209,20 @@ std::unique_ptr<ReplaceError> replaceFileAtomically(const std::string& path, std
   return nullptr;
 }
 
+common::Status checkCanReplace(const std::string& path) {
+  const auto [directory, name] = splitDirectory(path);
+  for (unsigned attempt = 0;; ++attempt) {
+    const std::string temporary = joinPath(directory, temporaryName(name, attempt));
+    const HANDLE file = openFile(temporary, GENERIC_WRITE, CREATE_NEW);
+    if (file != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(file);
+      ::DeleteFileW(widen(temporary).c_str());
+      return common::Status::Ok();
+    }
+    if (::GetLastError() != ERROR_FILE_EXISTS || attempt >= 100) return failure("open", path, ::GetLastError());
+  }
+}
+
 common::Result<std::string> readFile(const std::string& path) {
   if (std::optional<common::Error> refused = refusedName(path)) return *refused;
   const HANDLE file = openFile(path, GENERIC_READ, OPEN_EXISTING);

@@ -8,6 +8,9 @@
 // interruption would have ended it.
 #pragma once
 
+#include <chrono>
+#include <functional>
+
 #include "platform/process.h"
 
 namespace platform {
@@ -17,6 +20,15 @@ namespace platform {
 /// are waited for normally even if our parent ignored their end; an interrupt
 /// stops the registered process, then ends the harness with its usual status.
 void prepareProcess();
+
+/// Registers what is done first when the run is interrupted (writing the
+/// reports of the tests that ran): `work` runs once, on a thread of its own,
+/// while the run goes on, for at most `limit`; then the registered process
+/// is stopped and the harness ends as the interruption would have ended it.
+/// A second interruption meanwhile ends the harness at once (the registered
+/// process still stopped). nullptr unregisters, waiting for a `work` that
+/// has started to finish.
+void setInterruptWork(std::function<void()> work, std::chrono::milliseconds limit);
 
 /// Registers the process to stop when the run is interrupted, with the line
 /// printed first (a string with static storage, written with a line feed);

@@ -1,10 +1,17 @@
 #include "platform/interrupts.h"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <string.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "platform/bounded_call.h"
 
 namespace platform {
 namespace {
@@ -18,27 +25,91 @@ static_assert(std::atomic<const char*>::is_always_lock_free);
 
 constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
 
-/// Stops the registered process (its line, then SIGKILL), then lets the
-/// signal take its default effect: the disposition was reset on entry
-/// (SA_RESETHAND) and the signal raised again is delivered on return.
-extern "C" void onInterrupt(int signal) {
-  const pid_t pid = stopPid.exchange(0);
-  if (pid > 0) {
-    const char* line = stopLine.load();
-    if (line != nullptr) {
-      (void)!::write(STDOUT_FILENO, line, stopLineLength.load());
-      (void)!::write(STDOUT_FILENO, "\n", 1);
-    }
-    ::kill(pid, SIGKILL);
-  }
-  ::raise(signal);
-}
+// The work done first on an interruption. The handler only wakes the
+// watcher thread through a pipe; the watcher, a normal thread, does the
+// work. `workArmed` is true while a work is registered and not yet started.
+std::atomic<bool> workArmed{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+std::atomic<int> pendingSignal{0};
+int wakePipe[2] = {-1, -1};
+std::mutex workMutex;  // held while the work is replaced or runs
+std::function<void()> interruptWork;
+std::chrono::milliseconds workLimit{0};
 
 sigset_t interruptSet() {
   sigset_t set;
   sigemptyset(&set);
   for (int signal : kInterrupts) sigaddset(&set, signal);
   return set;
+}
+
+/// Prints the stop line and kills the registered process, once. Async-signal-safe.
+void stopRegistered() {
+  const pid_t pid = stopPid.exchange(0);
+  if (pid <= 0) return;
+  const char* line = stopLine.load();
+  if (line != nullptr) {
+    (void)!::write(STDOUT_FILENO, line, stopLineLength.load());
+    (void)!::write(STDOUT_FILENO, "\n", 1);
+  }
+  ::kill(pid, SIGKILL);
+}
+
+/// Lets `signal` take its default effect on this thread: the disposition
+/// reset, the signal raised and let through. Async-signal-safe.
+void endAs(int signal) {
+  struct sigaction defaultAction {};
+  defaultAction.sa_handler = SIG_DFL;
+  sigemptyset(&defaultAction.sa_mask);
+  ::sigaction(signal, &defaultAction, nullptr);
+  ::raise(signal);
+  sigset_t just;
+  sigemptyset(&just);
+  sigaddset(&just, signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &just, nullptr);
+}
+
+/// The first interruption with a work armed wakes the watcher; any other
+/// stops the registered process, then takes the signal's default effect
+/// (inside a handler the raised signal is delivered on return).
+extern "C" void onInterrupt(int signal) {
+  if (workArmed.exchange(false)) {
+    pendingSignal.store(signal);
+    const char wake = 1;
+    (void)!::write(wakePipe[1], &wake, 1);
+    return;
+  }
+  stopRegistered();
+  endAs(signal);
+}
+
+/// The watcher: waits for the wake-up, does the work within its limit,
+/// then ends the harness as the signal would. Interrupts are held back on
+/// this thread, so that they reach the run's own thread.
+void watch() {
+  char wake = 0;
+  while (::read(wakePipe[0], &wake, 1) != 1) {
+  }
+  {
+    std::lock_guard lock(workMutex);
+    if (interruptWork) (void)runWithin(interruptWork, workLimit);
+  }
+  stopRegistered();
+  endAs(pendingSignal.load());
+}
+
+/// Starts the watcher once, with the interrupts held back on it.
+void startWatcher() {
+  static std::once_flag started;
+  std::call_once(started, [] {
+    if (::pipe(wakePipe) != 0) return;
+    for (int fd : wakePipe) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    const sigset_t set = interruptSet();
+    sigset_t saved;
+    ::pthread_sigmask(SIG_BLOCK, &set, &saved);
+    std::thread(watch).detach();
+    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  });
 }
 
 }  // namespace
@@ -54,9 +125,17 @@ void prepareProcess() {
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
     for (int other : kInterrupts) sigaddset(&action.sa_mask, other);
-    action.sa_flags = SA_RESETHAND;
     ::sigaction(signal, &action, nullptr);
   }
+}
+
+void setInterruptWork(std::function<void()> work, std::chrono::milliseconds limit) {
+  if (work) startWatcher();
+  workArmed.store(false);
+  std::lock_guard lock(workMutex);
+  interruptWork = std::move(work);
+  workLimit = limit;
+  workArmed.store(interruptWork != nullptr && wakePipe[1] >= 0);
 }
 
 void stopOnInterrupt(const ProcessHandle* process, const char* line) {

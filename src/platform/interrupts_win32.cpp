@@ -2,10 +2,12 @@
 //
 // Ctrl-C, Ctrl-Break, closing the console window, logging off and shutting
 // down all reach the handler below (on a thread of its own, which Windows
-// starts for it). It stops the registered process (its line, then
-// TerminateProcess), then ends the harness as the event would have: with
-// status STATUS_CONTROL_C_EXIT for Ctrl-C and Ctrl-Break; for the others
-// Windows ends the process when the handlers return.
+// starts for each event). The first one does the registered work within its
+// limit; then, and at once for any later one, it stops the registered
+// process (its line, then TerminateProcess), then ends the harness as the
+// event would have: with status STATUS_CONTROL_C_EXIT for Ctrl-C and
+// Ctrl-Break; for the others Windows ends the process when the handlers
+// return.
 //
 // What gives no event (the harness killed from the Task Manager, say) still
 // ends the registered process: startProcess put it in the harness's job
@@ -14,7 +16,11 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <mutex>
+#include <utility>
+
+#include "platform/bounded_call.h"
 
 namespace platform {
 namespace {
@@ -24,6 +30,13 @@ namespace {
 std::recursive_mutex registrationMutex;
 HANDLE stopProcess = nullptr;
 const char* stopLine = nullptr;
+
+/// The work done first: taken by the first event (workArmed), run under
+/// workMutex so that unregistering waits for it.
+std::atomic<bool> workArmed{false};
+std::mutex workMutex;
+std::function<void()> interruptWork;
+std::chrono::milliseconds workLimit{0};
 
 BOOL WINAPI onConsoleEvent(DWORD event) {
   switch (event) {
@@ -35,6 +48,10 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
       break;
     default:
       return FALSE;
+  }
+  if (workArmed.exchange(false)) {
+    std::lock_guard work(workMutex);
+    if (interruptWork) (void)runWithin(interruptWork, workLimit);
   }
   std::lock_guard lock(registrationMutex);
   if (stopProcess != nullptr) {
@@ -54,6 +71,14 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
 }  // namespace
 
 void prepareProcess() { ::SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
+
+void setInterruptWork(std::function<void()> work, std::chrono::milliseconds limit) {
+  workArmed.store(false);
+  std::lock_guard lock(workMutex);
+  interruptWork = std::move(work);
+  workLimit = limit;
+  workArmed.store(interruptWork != nullptr);
+}
 
 void stopOnInterrupt(const ProcessHandle* process, const char* line) {
   std::lock_guard lock(registrationMutex);

@@ -4,6 +4,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <deque>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "report/xml_text.h"
 
@@ -39,24 +44,65 @@ void appendTime(std::string& out, double seconds) {
   out += '"';
 }
 
-void appendCase(std::string& out, const JUnitCase& testCase) {
+/// The name each case is written with, unique within the suite: a repeated
+/// name gets " (2)", " (3)"... with the first number that gives a name no
+/// case has.
+class UniqueNames {
+ public:
+  explicit UniqueNames(const std::vector<JUnitCase>& cases) {
+    taken_.reserve(cases.size());
+    for (const JUnitCase& c : cases) taken_.insert(c.name);
+  }
+
+  std::string_view next(const std::string& name) {
+    std::size_t& uses = uses_[name];
+    if (++uses == 1) return name;
+    for (std::size_t n = uses;; ++n) {
+      std::string candidate = name + " (" + std::to_string(n) + ")";
+      if (taken_.count(candidate) != 0) continue;
+      uses = n;
+      made_.push_back(std::move(candidate));
+      taken_.insert(made_.back());
+      return made_.back();
+    }
+  }
+
+ private:
+  std::unordered_set<std::string_view> taken_;
+  std::unordered_map<std::string_view, std::size_t> uses_;
+  std::deque<std::string> made_;  // stable storage for the names made here
+};
+
+void appendCase(std::string& out, const JUnitCase& testCase, std::string_view name) {
   out += "  <testcase";
-  appendAttribute(out, "name", testCase.name);
+  appendAttribute(out, "name", name);
   appendAttribute(out, "classname", testCase.classname);
   appendTime(out, testCase.seconds);
-  if (!testCase.failed) {
+  if (!testCase.failed && !testCase.skipped && testCase.output.empty()) {
     out += "/>\n";
     return;
   }
-  out += ">\n    <failure";
-  appendAttribute(out, "message", testCase.message);
-  appendAttribute(out, "type", testCase.type);
-  if (testCase.body.empty()) {
+  out += ">\n";
+  if (testCase.failed) {
+    out += "    <failure";
+    appendAttribute(out, "message", testCase.message);
+    appendAttribute(out, "type", testCase.type);
+    if (testCase.body.empty()) {
+      out += "/>\n";
+    } else {
+      out += '>';
+      appendXmlText(out, testCase.body);
+      out += "</failure>\n";
+    }
+  } else if (testCase.skipped) {
+    out += "    <skipped";
+    appendAttribute(out, "message", testCase.message);
     out += "/>\n";
-  } else {
-    out += '>';
-    appendXmlText(out, testCase.body);
-    out += "</failure>\n";
+  }
+  if (!testCase.output.empty()) {
+    out += "    <system-out>";
+    appendXmlText(out, testCase.output);
+    out += "</system-out>\n";
   }
   out += "  </testcase>\n";
 }
@@ -65,7 +111,8 @@ void appendCase(std::string& out, const JUnitCase& testCase) {
 std::size_t sizeHint(const JUnitSuite& suite) {
   std::size_t size = kCaseMarkup + suite.name.size() + suite.timestamp.size();
   for (const JUnitCase& c : suite.cases)
-    size += kCaseMarkup + c.name.size() + c.classname.size() + c.message.size() + c.type.size() + c.body.size();
+    size += kCaseMarkup + c.name.size() + c.classname.size() + c.message.size() + c.type.size() + c.body.size() +
+            c.output.size();
   return size;
 }
 
@@ -74,17 +121,21 @@ std::size_t sizeHint(const JUnitSuite& suite) {
 std::string junitXml(const JUnitSuite& suite) {
   const auto failures = static_cast<std::size_t>(
       std::count_if(suite.cases.begin(), suite.cases.end(), [](const JUnitCase& c) { return c.failed; }));
+  const auto skipped = static_cast<std::size_t>(std::count_if(
+      suite.cases.begin(), suite.cases.end(), [](const JUnitCase& c) { return c.skipped && !c.failed; }));
   std::string out;
   out.reserve(sizeHint(suite));
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuite";
   appendAttribute(out, "name", suite.name);
   appendCount(out, "tests", suite.cases.size());
   appendCount(out, "failures", failures);
-  out += " errors=\"0\" skipped=\"0\"";
+  out += " errors=\"0\"";
+  appendCount(out, "skipped", skipped);
   appendTime(out, suite.seconds);
   if (!suite.timestamp.empty()) appendAttribute(out, "timestamp", suite.timestamp);
   out += ">\n";
-  for (const JUnitCase& testCase : suite.cases) appendCase(out, testCase);
+  UniqueNames names(suite.cases);
+  for (const JUnitCase& testCase : suite.cases) appendCase(out, testCase, names.next(testCase.name));
   out += "</testsuite>\n";
   return out;
 }

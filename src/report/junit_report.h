@@ -1,7 +1,7 @@
 // The JUnit XML report of a run, the test report format CI servers read.
 //
 // One <testsuite> for the run, one <testcase> per test, a <failure> in each
-// failed one. The document is well-formed XML whatever bytes the ids,
+// failed one, a <skipped> in each one that did not run. The document is well-formed XML whatever bytes the ids,
 // commands and reasons hold (see xml_text.h), and it is built in one pass in
 // time linear in their size.
 #pragma once
@@ -17,9 +17,11 @@ struct JUnitCase {
   std::string classname;  ///< the request's command (may be empty)
   double seconds = 0;     ///< time the test took
   bool failed = false;
-  std::string message;    ///< failed: the one-line reason
+  bool skipped = false;   ///< not run (never also failed)
+  std::string message;    ///< failed or skipped: the one-line reason
   std::string type;       ///< failed: the verdict kind ("Failure", "Timeout", "Cancelled", ...)
   std::string body;       ///< failed: the detailed reason (may be long, multi-line)
+  std::string output;     ///< what the case's <system-out> says (left out when empty)
 };
 
 /// The whole run.
@@ -31,12 +33,16 @@ struct JUnitSuite {
 };
 
 /// The whole document: the XML declaration, then
-/// <testsuite name tests failures errors="0" skipped="0" time timestamp>
+/// <testsuite name tests failures errors="0" skipped time timestamp>
 /// holding one <testcase name classname time> per case in order, with
 /// <failure message type>body</failure> inside a failed one (every failed
-/// test is a failure, never an error). `tests` and `failures` are counted from
-/// the cases. Times are seconds with three decimals and a point, whatever the
-/// locale ("0.012"); a negative or non-finite time is written as "0.000".
+/// test is a failure, never an error), <skipped message/> inside a skipped
+/// one, then <system-out>output</system-out> when the case has output.
+/// `tests`, `failures` and `skipped` are counted from the cases. Names are
+/// unique within the document: the second case named N becomes "N (2)", the
+/// third "N (3)" and so on, past any name already taken. Times are seconds
+/// with three decimals and a point, whatever the locale ("0.012"); a negative
+/// or non-finite time is written as "0.000".
 std::string junitXml(const JUnitSuite& suite);
 
 }  // namespace report

@@ -36,6 +36,8 @@ JUnitSuite RunReport::junitSuite(std::string timestamp, double seconds) const {
       test.message = oneLine(text.reason);
       test.type = std::move(text.type);
       test.body = std::move(text.story);
+    } else if (verdict.kind == requests::Verdict::Kind::kExpectedFailure) {
+      test.output = "expected failure";
     }
     suite.cases.push_back(std::move(test));
   }

@@ -98,7 +98,8 @@ GoldenOutcome updateGoldenFile(const json::MaybeObject& response, const std::str
 }
 
 GoldenOutcome testGoldenFile(json::MaybeObject&& response, const std::string& messageID,
-                             const config::RunSettings& settings, logging::LineLogger& detailedLogger) {
+                             const config::RunSettings& settings, logging::LineLogger& detailedLogger,
+                             Evidence* evidence) {
   GoldenOutcome outcome;
   outcome.path = goldenFilePath(settings, messageID);
   const std::string& path = outcome.path;
@@ -107,6 +108,7 @@ GoldenOutcome testGoldenFile(json::MaybeObject&& response, const std::string& me
   // are never all held at once: the response goes once its form is built.
   const std::string form = buildGoldenForm(response);
   response.reset();
+  if (evidence != nullptr) evidence->goldenFile = path;
   common::Result<std::string> golden = platform::readFile(path);
   if (!golden.ok()) {
     // The response is kept all the same, for -accept to record; the golden
@@ -128,6 +130,13 @@ GoldenOutcome testGoldenFile(json::MaybeObject&& response, const std::string& me
 
   keepReceived(received, form);
   std::string entry = mismatchEntry(messageID, path, received, golden.value(), form);
+  if (evidence != nullptr) {
+    evidence->receivedFile = received;
+    bool cut = false;
+    evidence->goldenDiff =
+        sideBySideDiff(golden.value(), form, 3, kEvidenceLongestString, kEvidenceDiffSize, cut);
+    evidence->cut = evidence->cut || cut;
+  }
   detailedLogger.log(entry);
   outcome.result = GoldenOutcome::Result::kDiffers;
   outcome.problem = std::move(entry);

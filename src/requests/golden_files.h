@@ -9,6 +9,7 @@
 #include "config/settings.h"
 #include "json/value.h"
 #include "logging/line_logger.h"
+#include "requests/evidence.h"
 #include "requests/outcomes.h"
 
 namespace requests {
@@ -31,8 +32,11 @@ GoldenOutcome updateGoldenFile(const json::MaybeObject& response, const std::str
 /// first when it is missing) and `detailedLogger` gets one entry
 /// (notFoundEntry, or mismatchEntry with the readable diff), which is also
 /// the problem. The response is consumed: it is released as soon as its
-/// golden form is built, before the golden file is read.
+/// golden form is built, before the golden file is read. With `evidence`, a
+/// failure leaves there the golden file's path and, for a mismatch, the
+/// ".received" file's path and the two side by side.
 GoldenOutcome testGoldenFile(json::MaybeObject&& response, const std::string& messageID,
-                             const config::RunSettings& settings, logging::LineLogger& detailedLogger);
+                             const config::RunSettings& settings, logging::LineLogger& detailedLogger,
+                             Evidence* evidence = nullptr);
 
 }  // namespace requests

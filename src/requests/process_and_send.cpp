@@ -9,6 +9,8 @@
 #include "json/reader.h"
 #include "json/text.h"
 #include "json/writer.h"
+#include "json/utf8.h"
+#include "requests/evidence.h"
 #include "requests/golden_files.h"
 #include "requests/ignore_paths.h"
 #include "requests/judge.h"
@@ -57,11 +59,14 @@ class Exchange {
     } catch (const std::bad_alloc&) {
       // Whatever this test was building is gone; the next test starts afresh.
       golden_.reset();
+      response_.reset();
+      received_ = false;
       failed(Ending::kFailed, "out of memory", "out of memory during message ID " + id_);
     }
     Verdict verdict = judge(test_, outcome_, surplus_, golden_);
     verdict.unwrittenSignedFiles = unwrittenSignedFiles_;
     verdict.elapsed = Clock::now() - start_;
+    if (settings_.keepEvidence && !verdict.passed()) keepEvidence(verdict);
     return verdict;
   }
 
@@ -98,10 +103,45 @@ class Exchange {
     if (!reopenIfLost()) return;
     if (!send(request)) return;
 
-    json::MaybeObject response;
-    if (receive(response)) takeAnswer(response, reqType);
+    if (receive(response_)) {
+      received_ = true;
+      takeAnswer(response_, reqType);
+    }
     // Whatever else the signer sent for this request is no answer to the next one.
     surplus_ = discard(&connection::MessageChannel::takeSurplusMessage, "after the response for message ID ");
+  }
+
+  /// What the HTML report shows of a failed test, bounded whatever the
+  /// sizes. The request is read again from the catalogue's text: it is not
+  /// kept while a test runs, and only failed tests need it.
+  void keepEvidence(Verdict& verdict) {
+    try {
+      const json::ExcerptLimits limits{kEvidenceLongestString, kEvidenceRequestSize};
+      common::Result<json::MaybeObject> request = json::readRequest(test_.content);
+      if (request.ok()) {
+        evidence_.cut = !json::appendExcerptForm(evidence_.request, request.value(), limits) || evidence_.cut;
+      } else {
+        const std::size_t shown = json::detail::prefixLength(test_.content, limits.size);
+        evidence_.request.assign(test_.content.substr(0, shown));
+        if (shown < test_.content.size()) {
+          evidence_.request += "\u2026 (cut: " + std::to_string(test_.content.size()) + " bytes)";
+          evidence_.cut = true;
+        }
+      }
+      if (received_ && !evidence_.response) keepResponseExcerpt(response_);
+      verdict.evidence = std::make_shared<const Evidence>(std::move(evidence_));
+    } catch (const std::bad_alloc&) {
+      verdict.evidence = nullptr;  // the verdict itself stands; the report shows less
+    }
+  }
+
+  /// The response as the HTML report shows it, taken before the golden step
+  /// changes or consumes it.
+  void keepResponseExcerpt(const json::MaybeObject& response) {
+    std::string excerpt;
+    evidence_.cut =
+        !json::appendExcerptForm(excerpt, response, {kEvidenceLongestString, kEvidenceResponseSize}) || evidence_.cut;
+    evidence_.response = std::move(excerpt);
   }
 
   /// Takes messages with `take` until none is left, logging each one that
@@ -223,8 +263,10 @@ class Exchange {
 
     // A file that cannot be written is the harness's failure, not the
     // signer's: the verdict stands, and the run counts it.
-    unwrittenSignedFiles_ = saveSignedFiles(response, outcome_.command, reqType, id_, std::string(test_.fileName),
-                                            std::string(test_.outputDir), detailed_);
+    SavedFiles saved = saveSignedFiles(response, outcome_.command, reqType, id_, std::string(test_.fileName),
+                                       std::string(test_.outputDir), detailed_);
+    unwrittenSignedFiles_ = saved.unwritten;
+    evidence_.signedFiles = std::move(saved.paths);
 
     switch (settings_.goldenMode) {
       case config::GoldenMode::kUpdate: {
@@ -238,8 +280,12 @@ class Exchange {
         return;
       }
       case config::GoldenMode::kCompare:
+        // The response goes with its golden form; the report's excerpt is
+        // taken first, as it came.
+        if (settings_.keepEvidence) keepResponseExcerpt(response);
         applyIgnorePaths(response);
-        golden_ = testGoldenFile(std::move(response), id_, settings_, detailed_);
+        golden_ = testGoldenFile(std::move(response), id_, settings_, detailed_,
+                                 settings_.keepEvidence ? &evidence_ : nullptr);
         return;
       case config::GoldenMode::kOff:
         outcome_.error = errorRendering(response);
@@ -294,6 +340,9 @@ class Exchange {
   std::optional<GoldenOutcome> golden_;
   int surplus_ = 0;
   int unwrittenSignedFiles_ = 0;
+  json::MaybeObject response_;
+  bool received_ = false;  ///< `response_` holds the response (a golden test consumes it).
+  Evidence evidence_;      ///< Gathered as the test goes, kept when it fails.
 };
 
 }  // namespace

@@ -24,11 +24,11 @@ common::Status writeSignedFile(const std::string& path, std::string_view content
   return written;
 }
 
-/// The list's text elements, each in its own file; returns how many could not be written.
-int saveListSignatures(const json::Array& list, const std::string& directory,
-                       const std::string& messageID, const std::string& fileName,
-                       const std::string& extension, logging::LineLogger& detailedLogger) {
-  int unwritten = 0;
+/// The list's text elements, each in its own file.
+void saveListSignatures(const json::Array& list, const std::string& directory,
+                        const std::string& messageID, const std::string& fileName,
+                        const std::string& extension, logging::LineLogger& detailedLogger,
+                        SavedFiles& saved) {
   for (std::size_t index = 0; index < list.size(); ++index) {
     if (!list[index].isString()) continue;  // skipped, but its index is used up
     const std::string name = (index == 0 && !fileName.empty())
@@ -37,11 +37,11 @@ int saveListSignatures(const json::Array& list, const std::string& directory,
     const std::string path = platform::joinPath(directory, name);
     if (writeSignedFile(path, list[index].asString(), messageID, detailedLogger).ok()) {
       detailedLogger.log("Saved signed file: " + path);
+      saved.paths.push_back(path);
     } else {
-      ++unwritten;
+      ++saved.unwritten;
     }
   }
-  return unwritten;
 }
 
 /// A discarding sink: decoding goes on only to find out whether the text is base64.
@@ -91,38 +91,44 @@ bool saveDecodedSignature(const std::string& signature, const std::string& path,
   return true;
 }
 
-/// The one signature in its file; false when it could not be written.
-bool saveSingleSignature(const std::string& signature, const std::string& reqType,
+/// The one signature in its file.
+void saveSingleSignature(const std::string& signature, const std::string& reqType,
                          const std::string& directory, const std::string& messageID,
-                         const std::string& fileName, logging::LineLogger& detailedLogger) {
+                         const std::string& fileName, logging::LineLogger& detailedLogger, SavedFiles& saved) {
   const std::string name = fileName.empty() ? messageID + config::signatureExtension(reqType) : fileName;
   const std::string path = platform::joinPath(directory, name);
-  if (reqType == "pdf" || reqType == "xml") return saveDecodedSignature(signature, path, messageID, detailedLogger);
-  if (!writeSignedFile(path, signature, messageID, detailedLogger).ok()) return false;
-  logSaved(path, signature.size(), detailedLogger);
-  return true;
+  bool written = false;
+  if (reqType == "pdf" || reqType == "xml") {
+    written = saveDecodedSignature(signature, path, messageID, detailedLogger);
+  } else if (writeSignedFile(path, signature, messageID, detailedLogger).ok()) {
+    logSaved(path, signature.size(), detailedLogger);
+    written = true;
+  }
+  if (written) {
+    saved.paths.push_back(path);
+  } else {
+    ++saved.unwritten;
+  }
 }
 
 }  // namespace
 
-int saveSignedFiles(const json::MaybeObject& response, const std::string& command,
-                    const std::string& reqType, const std::string& messageID,
-                    const std::string& fileName, const std::string& directory,
-                    logging::LineLogger& detailedLogger) {
-  if (!response) return 0;
-  int unwritten = 0;
+SavedFiles saveSignedFiles(const json::MaybeObject& response, const std::string& command,
+                           const std::string& reqType, const std::string& messageID,
+                           const std::string& fileName, const std::string& directory,
+                           logging::LineLogger& detailedLogger) {
+  SavedFiles saved;
+  if (!response) return saved;
 
   auto list = response->find("listOfSignatures");
   if (list != response->end() && list->second.isArray())
-    unwritten += saveListSignatures(list->second.asArray(), directory, messageID, fileName,
-                                    config::getSignedFileExtension(command), detailedLogger);
+    saveListSignatures(list->second.asArray(), directory, messageID, fileName,
+                       config::getSignedFileExtension(command), detailedLogger, saved);
 
   const std::string* signature = json::stringMember(response, "signature");
-  if (signature != nullptr && !signature->empty() && command == "sign" &&
-      !saveSingleSignature(*signature, reqType, directory, messageID, fileName, detailedLogger)) {
-    ++unwritten;
-  }
-  return unwritten;
+  if (signature != nullptr && !signature->empty() && command == "sign")
+    saveSingleSignature(*signature, reqType, directory, messageID, fileName, detailedLogger, saved);
+  return saved;
 }
 
 }  // namespace requests

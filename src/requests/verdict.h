@@ -5,10 +5,13 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace requests {
+
+struct Evidence;
 
 struct Verdict {
   /// What the verdict is; passed() tells the passing kinds.
@@ -43,6 +46,8 @@ struct Verdict {
   /// kGoldenDiffers: a later test with the same id rewrites the ".received"
   /// file, so the texts name the golden file instead.
   bool receivedFileRewritten = false;
+  /// Failed, when the run keeps evidence (see evidence.h); else null.
+  std::shared_ptr<const Evidence> evidence;
 
   bool passed() const {
     return kind == Kind::kSuccess || kind == Kind::kExpectedFailure || kind == Kind::kGoldenUpdated;

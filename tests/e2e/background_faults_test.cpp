@@ -116,10 +116,10 @@ struct InterruptCase {
 /// Background runs that a signal reaches while testar waits for an answer.
 class SignalledRunTest : public BackgroundModeTest {
  protected:
-  /// Runs one test that the stand-in answers only after ten seconds, and
-  /// sends `signal` to testar once the signer runs and testar has been busy
-  /// with the test a moment.
-  testsupport::ProcessOutcome runSignalled(int signal) {
+  /// Runs one test that the stand-in answers only after ten seconds, with
+  /// `arguments`, and sends `signal` to testar once the signer runs and
+  /// testar has been busy with the test a moment.
+  testsupport::ProcessOutcome runSignalled(int signal, std::vector<std::string> arguments = {}) {
     testsupport::writeTextFile(
         harness_ / "cat.json",
         R"([{"id":"SLOW","messageContent":{"command":"sign","type":"text","standin":{"delayMs":10000}}}])");
@@ -132,7 +132,7 @@ class SignalledRunTest : public BackgroundModeTest {
         ::kill(static_cast<pid_t>(testar), signal);
       });
     };
-    auto outcome = runBackground({}, 60, options);
+    auto outcome = runBackground(std::move(arguments), 60, options);
     if (sender.joinable()) sender.join();
     return outcome;
   }
@@ -141,24 +141,30 @@ class SignalledRunTest : public BackgroundModeTest {
 class InterruptTest : public SignalledRunTest, public testing::WithParamInterface<InterruptCase> {};
 
 TEST_P(InterruptTest, StopsTheSignerThenEndsAsTheSignalWould) {
-  auto outcome = runSignalled(GetParam().signal);
+  auto outcome = runSignalled(GetParam().signal, {"-junit", "report.xml", "-html", "report.html"});
 
   const auto lines = consoleLines(outcome.out);
   ASSERT_FALSE(lines.empty());
   if (testsupport::testarUnderWine() && GetParam().signal != SIGINT) {
     // Wine ends a Windows program at SIGTERM and SIGHUP as TerminateProcess
-    // would, with no console event: no stop line can be printed, and the job
-    // object that holds the signer ends it with testar.
+    // would, with no console event: no stop line can be printed, no report
+    // written, and the job object that holds the signer ends it with testar.
     EXPECT_EQ(outcome.exitStatus, 128 + GetParam().signal) << outcome.err;
     EXPECT_NE(lines.back(), kStopLine);
-  } else if (testsupport::testarUnderWine()) {
-    // SIGINT reaches testar.exe as Ctrl-C, which ends it with
-    // STATUS_CONTROL_C_EXIT; Wine passes on the low byte of that status.
-    EXPECT_EQ(outcome.exitStatus, 0xC000013A & 0xFF) << outcome.err;
-    EXPECT_EQ(lines.back(), kStopLine);
+    EXPECT_FALSE(fs::exists(harness_ / "report.xml"));
   } else {
-    EXPECT_EQ(outcome.exitStatus, 128 + GetParam().signal) << outcome.err;
+    if (testsupport::testarUnderWine()) {
+      // SIGINT reaches testar.exe as Ctrl-C, which ends it with
+      // STATUS_CONTROL_C_EXIT; Wine passes on the low byte of that status.
+      EXPECT_EQ(outcome.exitStatus, 0xC000013A & 0xFF) << outcome.err;
+    } else {
+      EXPECT_EQ(outcome.exitStatus, 128 + GetParam().signal) << outcome.err;
+    }
     EXPECT_EQ(lines.back(), kStopLine);
+    // The reports of the tests that ran: SLOW did not.
+    EXPECT_THAT(harnessFile("report.xml"), HasSubstr("<testcase name=\"SLOW\" classname=\"sign\" time=\"0.000\">\n"
+                                                      "    <skipped message=\"not run: the run was interrupted\"/>"));
+    EXPECT_THAT(harnessFile("report.html"), HasSubstr("<title>testar: 0 failed, 0 passed, 1 not run</title>"));
   }
   EXPECT_THAT(lines, Contains("Iniciando testes de 1 mensagens. Resultados:"));
   ASSERT_TRUE(javaLaunched());

@@ -185,14 +185,23 @@ TEST_F(RunTest, JUnitReportTellsWhatTheConsoleTellsForEveryKindOfVerdict) {
 }
 
 TEST_F(RunTest, JUnitReportThatCannotBeWrittenFailsTheRunWithALine) {
-  fs::create_directory(dir_.path() / "taken.xml");  // a directory where the file should go
-  auto outcome = runCatalogue("[" + scriptedEntry("OK", "{}") + "]", {"-junit", "taken.xml"});
-  EXPECT_EQ(outcome.exitStatus, 1);
-  const auto errors = testsupport::stripTimestamps(outcome.err);
-  ASSERT_EQ(errors.size(), 1u) << outcome.err;
-  EXPECT_THAT(errors[0], StartsWith("Error writing JUnit report taken.xml: "));
-  // The run itself completed.
-  EXPECT_THAT(synthetic(), ElementsAre("ID: OK, Status: Success, Command: sign"));
+  struct Case {
+    const char* option;
+    const char* path;
+    const char* line;
+  };
+  for (const Case& c : {Case{"-junit", "taken.xml", "Error writing JUnit report taken.xml: "},
+                        Case{"-html", "taken.html", "Error writing HTML report taken.html: "}}) {
+    SCOPED_TRACE(c.option);
+    fs::create_directory(dir_.path() / c.path);  // a directory where the file should go
+    auto outcome = runCatalogue("[" + scriptedEntry("OK", "{}") + "]", {c.option, c.path});
+    EXPECT_EQ(outcome.exitStatus, 1);
+    const auto errors = testsupport::stripTimestamps(outcome.err);
+    ASSERT_EQ(errors.size(), 1u) << outcome.err;
+    EXPECT_THAT(errors[0], StartsWith(c.line));
+    // The run itself completed.
+    EXPECT_THAT(synthetic(), ElementsAre("ID: OK, Status: Success, Command: sign"));
+  }
 }
 
 TEST_F(RunTest, JUnitReportReplacesAnEarlierOneWhole) {

@@ -115,16 +115,24 @@ const char* const kJUnitSchema = R"(<?xml version="1.0" encoding="UTF-8"?>
         <xs:element name="testcase" minOccurs="0" maxOccurs="unbounded">
           <xs:complexType>
             <xs:sequence>
-              <xs:element name="failure" minOccurs="0" maxOccurs="1">
-                <xs:complexType>
-                  <xs:simpleContent>
-                    <xs:extension base="xs:string">
-                      <xs:attribute name="message" type="xs:string"/>
-                      <xs:attribute name="type" type="xs:string" use="required"/>
-                    </xs:extension>
-                  </xs:simpleContent>
-                </xs:complexType>
-              </xs:element>
+              <xs:choice minOccurs="0" maxOccurs="1">
+                <xs:element name="failure">
+                  <xs:complexType>
+                    <xs:simpleContent>
+                      <xs:extension base="xs:string">
+                        <xs:attribute name="message" type="xs:string"/>
+                        <xs:attribute name="type" type="xs:string" use="required"/>
+                      </xs:extension>
+                    </xs:simpleContent>
+                  </xs:complexType>
+                </xs:element>
+                <xs:element name="skipped">
+                  <xs:complexType>
+                    <xs:attribute name="message" type="xs:string"/>
+                  </xs:complexType>
+                </xs:element>
+              </xs:choice>
+              <xs:element name="system-out" type="xs:string" minOccurs="0" maxOccurs="1"/>
             </xs:sequence>
             <xs:attribute name="name" type="xs:string" use="required"/>
             <xs:attribute name="classname" type="xs:string" use="required"/>

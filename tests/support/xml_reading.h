@@ -24,8 +24,8 @@ struct Element {
 
 /// The common JUnit report format as CI servers read it: one testsuite with
 /// its counts, time and timestamp; testcases with name, classname and time;
-/// at most one failure in each, with a message, a type and the details as
-/// text. Times are decimals (no exponent, no comma), timestamps local ISO 8601
+/// in each at most one failure, with a message, a type and the details as
+/// text, or one skipped with a message, then at most one system-out. Times are decimals (no exponent, no comma), timestamps local ISO 8601
 /// date-times without a zone.
 extern const char* const kJUnitSchema;
 

@@ -25,7 +25,7 @@ namespace {
 auto fields(const Options& o) {
   return std::tie(o.update, o.testGolden, o.testFile, o.wsPort, o.useLocalhost, o.bgMode, o.suffix,
                   o.testConfigFlag, o.runFilter, o.timeoutSeconds, o.junitFile, o.ignorePaths, o.accept,
-                  o.acceptFilter);
+                  o.acceptFilter, o.htmlFile);
 }
 
 MATCHER_P(HasValues, expected, "") { return fields(arg) == fields(expected); }
@@ -39,6 +39,8 @@ const std::string kUsage =
     "without running tests\n"
     "  -bg\n"
     "    \tStart Divoverod Tarvel in background mode before running tests\n"
+    "  -html string\n"
+    "    \tWrite the run as one HTML page to this file\n"
     "  -ignore string\n"
     "    \tResponse paths whose values golden files ignore, comma-separated (e.g. signingTime,timestamps.*.time)\n"
     "  -junit string\n"
@@ -119,6 +121,7 @@ TEST(ParseOptionsTest, Accepted) {
       // An empty expression matches every id, as with -run.
       {{"-accept="}, [](Options& o) { o.accept = true; }},
       {{"-accept", "x", "-update=false", "-bg"}, [](Options& o) { o.accept = true; o.acceptFilter = "x"; o.bgMode = true; }},
+      {{"-html=run.html"}, [](Options& o) { o.htmlFile = "run.html"; }},
       // One or two hyphens; values after "=".
       {{"--update", "--ws=1"}, [](Options& o) { o.update = true; o.wsPort = "1"; }},
       {{"-t=list.json"}, [](Options& o) { o.testFile = "list.json"; }},
@@ -244,6 +247,7 @@ TEST(ParseOptionsTest, Rejected) {
       {{"-accept"}, 2, "flag needs an argument: -accept"},
       {{"-accept", "x", "-update"}, 2, "-accept cannot be combined with -update"},
       {{"-test-golden", "-accept="}, 2, "-accept cannot be combined with -test-golden"},
+      {{"-html"}, 2, "flag needs an argument: -html"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(describe(c.args));

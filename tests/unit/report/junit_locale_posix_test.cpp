@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "report/junit_report.h"
+#include "comma_locale_check.h"
 #include "support/subprocess.h"
 #include "support/temp_dir.h"
 
@@ -58,28 +58,7 @@ class CommaLocaleTest : public ::testing::Test {
   bool localeSet_ = false;
 };
 
-TEST_F(CommaLocaleTest, TimesKeepTheDecimalPoint) {
-  // The locale is in effect for both C and C++ formatting.
-  char formatted[16];
-  std::snprintf(formatted, sizeof formatted, "%.1f", 1.5);
-  ASSERT_STREQ(formatted, "1,5");
-  std::ostringstream stream;
-  stream << 1.5;
-  ASSERT_EQ(stream.str(), "1,5");
-
-  JUnitSuite suite;
-  suite.seconds = 1234.5;
-  JUnitCase testCase;
-  testCase.name = "T1";
-  testCase.seconds = 0.25;
-  suite.cases.push_back(testCase);
-  const std::string xml = junitXml(suite);
-  EXPECT_NE(
-      xml.find("<testsuite name=\"testar\" tests=\"1\" failures=\"0\" errors=\"0\" skipped=\"0\" time=\"1234.500\">"),
-      std::string::npos)
-      << xml;
-  EXPECT_NE(xml.find("<testcase name=\"T1\" classname=\"\" time=\"0.250\"/>"), std::string::npos) << xml;
-}
+TEST_F(CommaLocaleTest, TimesKeepTheDecimalPoint) { testing_locale::expectTimesWithAPoint(); }
 
 }  // namespace
 }  // namespace report

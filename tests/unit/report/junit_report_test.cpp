@@ -119,6 +119,55 @@ TEST(JUnitReport, CountsTestsAndFailuresFromTheCases) {
   }
 }
 
+TEST(JUnitReport, SkippedCasesAndOutputAreWrittenAndCounted) {
+  JUnitSuite suite;
+  JUnitCase expected = passed("NEG", "sign", 0.5);
+  expected.output = "expected failure";
+  JUnitCase notRun = passed("LATER", "sign", 0);
+  notRun.skipped = true;
+  notRun.message = "not run: the run was interrupted";
+  suite.cases = {expected, notRun, failed("BAD", "sign", 1, "why", "Failure", "")};
+  const std::string xml = junitXml(suite);
+  EXPECT_NE(xml.find("<testsuite name=\"testar\" tests=\"3\" failures=\"1\" errors=\"0\" skipped=\"1\""),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("  <testcase name=\"NEG\" classname=\"sign\" time=\"0.500\">\n"
+                     "    <system-out>expected failure</system-out>\n"
+                     "  </testcase>\n"
+                     "  <testcase name=\"LATER\" classname=\"sign\" time=\"0.000\">\n"
+                     "    <skipped message=\"not run: the run was interrupted\"/>\n"
+                     "  </testcase>\n"),
+            std::string::npos)
+      << xml;
+  EXPECT_TRUE(validAgainstSchema(xml, testsupport::kJUnitSchema));
+}
+
+TEST(JUnitReport, NamesAreUniqueEvenWhenIdsRepeat) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> ids;
+    std::vector<std::string> written;
+  };
+  const std::vector<Row> table = {
+      {"distinct ids unchanged", {"A", "B"}, {"A", "B"}},
+      {"a repeated id numbered from 2", {"A", "A", "B", "A"}, {"A", "A (2)", "B", "A (3)"}},
+      {"a number already taken by another id", {"A", "A (2)", "A"}, {"A", "A (2)", "A (3)"}},
+      {"a taken id that comes later", {"A", "A", "A (2)"}, {"A", "A (3)", "A (2)"}},
+      {"a made name that repeats too", {"A (2)", "A (2)", "A", "A"}, {"A (2)", "A (2) (2)", "A", "A (3)"}},
+      {"empty ids", {"", ""}, {"", " (2)"}},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.name);
+    JUnitSuite suite;
+    for (const std::string& id : row.ids) suite.cases.push_back(passed(id, "sign", 0));
+    Element root;
+    ASSERT_TRUE(parseXml(junitXml(suite), root));
+    std::vector<std::string> names;
+    for (const Element& testCase : root.children) names.push_back(testCase.attributes.at("name"));
+    EXPECT_EQ(names, row.written);
+  }
+}
+
 TEST(JUnitReport, LeavesAnEmptyTimestampOut) {
   JUnitSuite suite = exampleSuite();
   suite.timestamp.clear();
@@ -330,6 +379,14 @@ TEST(JUnitReport, TheSchemaRejectsWhatCiServersWouldNotRead) {
   EXPECT_FALSE(validAgainstSchema(replaced(" name=\"PDF-1\"", ""), testsupport::kJUnitSchema));
   EXPECT_FALSE(validAgainstSchema(replaced("2026-12-16T05:23:43", "16/12/2026 05:23"), testsupport::kJUnitSchema));
   EXPECT_FALSE(validAgainstSchema(replaced("failures=\"2\"", "failures=\"-1\""), testsupport::kJUnitSchema));
+  EXPECT_FALSE(validAgainstSchema(
+      replaced("<failure message=\"no response in 600 s\" type=\"Timeout\"/>",
+               "<failure message=\"no response in 600 s\" type=\"Timeout\"/><skipped/>"),
+      testsupport::kJUnitSchema));
+  EXPECT_FALSE(validAgainstSchema(
+      replaced("<failure message=\"no response in 600 s\" type=\"Timeout\"/>",
+               "<system-out/><failure message=\"no response in 600 s\" type=\"Timeout\"/>"),
+      testsupport::kJUnitSchema));
 }
 
 }  // namespace

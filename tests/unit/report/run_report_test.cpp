@@ -105,5 +105,18 @@ TEST_F(RunReportTest, JUnitCasesCarryTheVerdicts) {
   EXPECT_DOUBLE_EQ(suite.cases[1].seconds, 1.5);
 }
 
+TEST_F(RunReportTest, ExpectedFailuresArePassedCasesThatSaySo) {
+  RunReport report(synthetic_, errors_, "detailed.log", true);
+  Verdict expected = verdict(Kind::kExpectedFailure, "NEG");
+  expected.description = "wrong PIN";
+  report.add(expected);
+  report.add(verdict(Kind::kSuccess, "OK"));
+  const JUnitSuite suite = report.junitSuite("2026-12-16T05:23:43", 1);
+  ASSERT_EQ(suite.cases.size(), 2u);
+  EXPECT_FALSE(suite.cases[0].failed);
+  EXPECT_EQ(suite.cases[0].output, "expected failure");
+  EXPECT_EQ(suite.cases[1].output, "");
+}
+
 }  // namespace
 }  // namespace report

@@ -230,6 +230,26 @@ TEST_F(GoldenFilesTest, MismatchWithACrlfGoldenFileShowsOnlyTheRealChange) {
                                       "!NOPREFIX!-  \"b\": 2", "!NOPREFIX!+  \"b\": 3", "!NOPREFIX! }"}));
 }
 
+TEST_F(GoldenFilesTest, MismatchLeavesTheTwoSidesAsEvidence) {
+  testsupport::writeTextFile(goldenPath("T1.golden"), "{\n  \"a\": 1,\n  \"b\": \"old\"\n}\n");
+  Evidence evidence;
+  EXPECT_FALSE(record(testGoldenFile(json::Object{{"a", json::NumberText{"1"}}, {"b", "new"}}, "T1", "sign",
+                                     settings_, detailedLogger_, &evidence)));
+  EXPECT_EQ(evidence.goldenFile, goldenPath("T1.golden"));
+  EXPECT_EQ(evidence.receivedFile, goldenPath("T1.golden.received"));
+  ASSERT_EQ(evidence.goldenDiff.size(), 4u);
+  EXPECT_EQ(evidence.goldenDiff[2].kind, DiffRow::Kind::kChanged);
+  EXPECT_EQ(evidence.goldenDiff[2].expected, "  \"b\": \"old\"");
+  EXPECT_EQ(evidence.goldenDiff[2].actual, "  \"b\": \"new\"");
+
+  // A missing golden file: its path, nothing to compare.
+  Evidence missing;
+  EXPECT_FALSE(record(testGoldenFile(json::Object{}, "T2", "sign", settings_, detailedLogger_, &missing)));
+  EXPECT_EQ(missing.goldenFile, goldenPath("T2.golden"));
+  EXPECT_EQ(missing.receivedFile, "");
+  EXPECT_TRUE(missing.goldenDiff.empty());
+}
+
 TEST_F(GoldenFilesTest, PassingComparisonAndUpdateRemoveAStaleReceivedFile) {
   testsupport::writeTextFile(goldenPath("T1.golden"), "{}\n");
   testsupport::writeTextFile(goldenPath("T1.golden.received"), "stale");

@@ -15,6 +15,8 @@
 #include "config/settings.h"
 #include "report/run_report.h"
 #include "requests/golden_files.h"
+#include "requests/evidence.h"
+#include "support/native_path.h"
 #include "support/memory_sink.h"
 #include "support/temp_dir.h"
 
@@ -113,7 +115,8 @@ class ScriptedChannel : public connection::MessageChannel {
 requests::Verdict exchangeOn(connection::MessageChannel& channel, std::string_view content,
                              logging::LineLogger& synthetic, logging::LineLogger& detailed,
                              const std::string& id = "T1", const std::string& outputDir = "",
-                             bool expectedToFail = false, const std::string& description = "") {
+                             bool expectedToFail = false, const std::string& description = "",
+                             bool keepEvidence = false) {
   requests::TestInput test;
   test.content = content;
   test.messageID = id;
@@ -121,6 +124,7 @@ requests::Verdict exchangeOn(connection::MessageChannel& channel, std::string_vi
   test.expectedToFail = expectedToFail;
   test.description = description;
   config::RunSettings settings;
+  settings.keepEvidence = keepEvidence;
   requests::Verdict verdict = requests::ProcessAndSend(channel, test, settings, detailed);
   synthetic.log(report::syntheticLine(verdict));
   return verdict;
@@ -131,7 +135,7 @@ class ProcessAndSendTest : public testing::Test {
   bool send(std::string_view content, const std::string& id = "T1", bool expectedToFail = false,
             const std::string& description = "") {
     verdict_ = exchangeOn(channel_, content, synthetic_, detailed_, id, dir_.path().string(), expectedToFail,
-                          description);
+                          description, keepEvidence_);
     return verdict_.passed();
   }
   std::vector<std::string> syntheticLines() const { return syntheticSink_.lines(); }
@@ -143,6 +147,7 @@ class ProcessAndSendTest : public testing::Test {
   logging::LineLogger synthetic_{syntheticSink_};
   logging::LineLogger detailed_{detailedSink_};
   requests::Verdict verdict_;
+  bool keepEvidence_ = false;
 };
 
 constexpr const char* kSignPdf = R"({"command":"sign","type":"pdf"})";
@@ -668,6 +673,44 @@ TEST_F(GoldenExchangeTest, RecordingAnErrorForATestNotExpectedToFailIsWarnedOf) 
       EXPECT_THAT(errors, IsEmpty());
     }
   }
+}
+
+TEST_F(ProcessAndSendTest, FailedTestsKeepTheirEvidenceWhenTheRunAsksForIt) {
+  const std::string bigText(5000, 'Z');
+  const std::string request = R"({"command":"sign","type":"text","text":")" + bigText + R"("})";
+  channel_.queue(R"({"signature":"SGVsbG8=","error":"bad","SignatureValue":"x"})");
+  EXPECT_FALSE(send(request));
+  EXPECT_EQ(verdict_.evidence, nullptr) << "evidence only when the run asks for it";
+
+  keepEvidence_ = true;
+  channel_.queue(R"({"signature":"SGVsbG8=","error":"bad","SignatureValue":"x"})");
+  EXPECT_FALSE(send(request));
+  ASSERT_NE(verdict_.evidence, nullptr);
+  const requests::Evidence& evidence = *verdict_.evidence;
+  EXPECT_EQ(evidence.request, "{\n  \"command\": \"sign\",\n  \"text\": \"" + std::string(2048, 'Z') +
+                                  "\"\xE2\x80\xA6 (cut: 5000 bytes),\n  \"type\": \"text\"\n}");
+  ASSERT_TRUE(evidence.response.has_value());
+  EXPECT_EQ(*evidence.response, "{\n  \"error\": \"bad\",\n  \"signature\": \"SGVsbG8=\"\n}")
+      << "volatile keys removed";
+  EXPECT_THAT(evidence.signedFiles, ElementsAre(testsupport::nativePath((dir_.path() / "T1.txt").string())));
+  EXPECT_FALSE(evidence.cut);
+
+  // A passed test keeps none; one that got no response has none to show.
+  channel_.queue(R"({"signature":"SGVsbG8="})");
+  EXPECT_TRUE(send(request));
+  EXPECT_EQ(verdict_.evidence, nullptr);
+  channel_.queueFailure(Error{"read: connection reset", ErrorKind::kConnection});
+  EXPECT_FALSE(send(kSignPdf));
+  ASSERT_NE(verdict_.evidence, nullptr);
+  EXPECT_FALSE(verdict_.evidence->response.has_value());
+  EXPECT_EQ(verdict_.evidence->request, "{\n  \"command\": \"sign\",\n  \"type\": \"pdf\"\n}");
+}
+
+TEST_F(ProcessAndSendTest, UnreadableRequestShowsItsTextAsEvidence) {
+  keepEvidence_ = true;
+  EXPECT_FALSE(send(R"({"command":)"));
+  ASSERT_NE(verdict_.evidence, nullptr);
+  EXPECT_EQ(verdict_.evidence->request, R"({"command":)");
 }
 
 }  // namespace

@@ -1,0 +1,164 @@
+#include "driver/run_reports.h"
+
+#include <memory>
+#include <utility>
+
+#include "config/run_files.h"
+#include "json/reader.h"
+#include "json/value.h"
+#include "logging/fatal.h"
+#include "logging/line_logger.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "report/html_report.h"
+#include "report/junit_report.h"
+#include "report/report_links.h"
+#include "requests/evidence.h"
+
+namespace driver {
+namespace {
+
+/// The local time `when` in the strftime `format`. The run's thread calls it
+/// before any other thread could.
+std::string localTime(std::time_t when, const char* format) {
+  const std::tm* local = std::localtime(&when);
+  char text[32];
+  if (local == nullptr || std::strftime(text, sizeof text, format, local) == 0) return "1970-01-01T00:00:00";
+  return text;
+}
+
+/// The folder that holds the file at the absolute path `path`.
+std::string folderOf(const std::string& path) {
+  const std::size_t last = path.find_last_of(std::string("/") + platform::pathSeparator());
+  if (last == std::string::npos) return ".";
+  return last == 0 ? path.substr(0, 1) : path.substr(0, last);
+}
+
+std::size_t evidenceSize(const requests::Evidence& evidence) {
+  std::size_t size = evidence.request.size() + (evidence.response ? evidence.response->size() : 0) +
+                     evidence.goldenFile.size() + evidence.receivedFile.size();
+  for (const requests::DiffRow& row : evidence.goldenDiff) size += row.expected.size() + row.actual.size() + 16;
+  for (const std::string& file : evidence.signedFiles) size += file.size();
+  return size;
+}
+
+/// The request's command in a catalogue entry's messageContent ("" when it has none).
+std::string commandOf(const TestMessage& test) {
+  common::Result<json::MaybeObject> request = json::readRequest(test.MessageContent);
+  if (!request.ok()) return "";
+  const std::string* command = json::stringMember(request.value(), "command");
+  return command ? *command : "";
+}
+
+bool writeReport(const std::string& path, std::string_view content, const char* which) {
+  if (std::unique_ptr<platform::ReplaceError> failure =
+          platform::replaceFileAtomically(path, content, config::kReportFileMode)) {
+    logging::errorLogger().log(std::string("Error writing ") + which + " report " + path + ": " + failure->message);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void checkReportPaths(const config::RunSettings& settings) {
+  for (const std::string* path : {&settings.junitFile, &settings.htmlFile}) {
+    if (path->empty()) continue;
+    if (common::Status can = platform::checkCanReplace(*path); !can.ok()) {
+      logging::fatal("Cannot write the report " + *path + ": " + can.message());
+    }
+  }
+}
+
+RunReports::RunReports(const config::RunSettings& settings, std::string detailedLogName)
+    : junitFile_(settings.junitFile),
+      htmlFile_(settings.htmlFile),
+      signer_(settings.ServerURL),
+      catalogue_(settings.catalogueFile),
+      mode_(settings.goldenMode == config::GoldenMode::kUpdate    ? "update"
+            : settings.goldenMode == config::GoldenMode::kCompare ? "golden test"
+                                                                  : "default"),
+      filter_(settings.runFilter),
+      detailedLog_(std::move(detailedLogName)) {
+  if (!htmlFile_.empty()) {
+    common::Result<std::string> absolute = platform::absolutePath(htmlFile_);
+    if (absolute.ok()) reportDir_ = folderOf(absolute.value());
+  }
+}
+
+void RunReports::start(const std::vector<TestMessage>& tests, report::RunReport& results) {
+  std::lock_guard lock(mutex_);
+  tests_ = &tests;
+  results_ = &results;
+  const std::time_t now = std::time(nullptr);
+  junitTimestamp_ = localTime(now, "%Y-%m-%dT%H:%M:%S");
+  htmlStarted_ = localTime(now, "%Y-%m-%d %H:%M:%S");
+  started_ = std::chrono::steady_clock::now();
+}
+
+void RunReports::add(requests::Verdict verdict) {
+  std::lock_guard lock(mutex_);
+  if (verdict.evidence) {
+    evidenceKept_ += evidenceSize(*verdict.evidence);
+    if (evidenceKept_ > report::kReportEvidenceSize) verdict.evidence = nullptr;
+  }
+  results_->add(std::move(verdict));
+}
+
+bool RunReports::finish() {
+  std::lock_guard lock(mutex_);
+  if (finished_) return true;
+  finished_ = true;
+  return write(false);
+}
+
+void RunReports::writeInterrupted() {
+  std::lock_guard lock(mutex_);
+  if (finished_ || results_ == nullptr) return;
+  finished_ = true;
+  (void)write(true);
+}
+
+bool RunReports::write(bool interrupted) {
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+  const std::vector<requests::Verdict>& verdicts = results_->verdicts();
+  std::vector<report::NotRunTest> notRun;
+  if (interrupted) {
+    for (std::size_t i = verdicts.size(); i < tests_->size(); ++i) {
+      notRun.push_back({(*tests_)[i].ID, commandOf((*tests_)[i])});
+    }
+  }
+  bool written = true;
+  if (!junitFile_.empty()) {
+    report::JUnitSuite suite = results_->junitSuite(junitTimestamp_, seconds);
+    for (const report::NotRunTest& test : notRun) {
+      report::JUnitCase skipped;
+      skipped.name = test.id;
+      skipped.classname = test.command;
+      skipped.skipped = true;
+      skipped.message = report::kNotRunReason;
+      suite.cases.push_back(std::move(skipped));
+    }
+    written = writeReport(junitFile_, report::junitXml(suite), "JUnit") && written;
+  }
+  if (!htmlFile_.empty()) {
+    report::HtmlRun run;
+    run.started = htmlStarted_;
+    run.seconds = seconds;
+    run.signer = signer_;
+    run.catalogue = catalogue_;
+    run.mode = mode_;
+    run.filter = filter_;
+    run.detailedLog = detailedLog_;
+    run.interrupted = interrupted;
+    run.linkTo = [this](const std::string& path) -> std::string {
+      common::Result<std::string> absolute = platform::absolutePath(path);
+      if (!absolute.ok() || reportDir_.empty()) return "";
+      return report::relativeReference(reportDir_, absolute.value());
+    };
+    written = writeReport(htmlFile_, report::htmlReport(run, verdicts, notRun), "HTML") && written;
+  }
+  return written;
+}
+
+}  // namespace driver

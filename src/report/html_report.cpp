@@ -1,0 +1,367 @@
+#include "report/html_report.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "json/utf8.h"
+#include "report/content_hash.h"
+#include "report/html_assets.h"
+#include "report/html_text.h"
+#include "report/run_report.h"
+#include "requests/evidence.h"
+
+namespace report {
+
+const char* const kNotRunReason = "not run: the run was interrupted";
+
+namespace {
+
+using Kind = requests::Verdict::Kind;
+
+/// Room for a passed test's row beside its texts.
+constexpr std::size_t kRowMarkup = 96;
+/// Rows of the table of all tests in one group.
+constexpr std::size_t kRowsPerGroup = 500;
+
+/// Seconds with three decimals and a point, whatever the locale.
+void appendSeconds(std::string& out, double seconds) {
+  if (!(seconds > 0) || !std::isfinite(seconds)) seconds = 0;
+  char digits[400];
+  const auto result = std::to_chars(digits, digits + sizeof digits, seconds, std::chars_format::fixed, 3);
+  out.append(digits, result.ptr);
+}
+
+class Page {
+ public:
+  Page(const HtmlRun& run, const std::vector<requests::Verdict>& verdicts, const std::vector<NotRunTest>& notRun)
+      : run_(run), verdicts_(verdicts), notRun_(notRun) {
+    for (const requests::Verdict& verdict : verdicts_) (verdict.passed() ? passed_ : failed_)++;
+  }
+
+  std::string write() {
+    out_.reserve(sizeHint());
+    head();
+    out_ += "<body>\n<header>\n<h1>testar report</h1>\n";
+    facts();
+    totals();
+    out_ += "</header>\n<main>\n";
+    failures();
+    allTests();
+    out_ += "</main>\n<footer>Written by testar. A failed test shows at most ";
+    out_ += std::to_string(requests::kEvidenceSize / 1024);
+    out_ += " KiB of its request, response and diff, and strings of at most ";
+    out_ += std::to_string(requests::kEvidenceLongestString);
+    out_ += " bytes; ";
+    text(run_.detailedLog);
+    out_ += " has them whole.</footer>\n<script>";
+    out_ += kReportScript;
+    out_ += "</script>\n</body>\n</html>\n";
+    return std::move(out_);
+  }
+
+ private:
+  std::size_t sizeHint() const {
+    std::size_t size = 16384 + kReportStyle.size() + kReportScript.size();
+    for (const requests::Verdict& v : verdicts_) {
+      size += kRowMarkup + v.id.size() + v.command.size() + v.reason.size();
+      if (!v.passed()) size += 2 * kRowMarkup + v.id.size() + v.reason.size() + v.detail.size();
+    }
+    for (const NotRunTest& t : notRun_) size += kRowMarkup + t.id.size() + t.command.size() + 40;
+    return size;
+  }
+
+  void text(std::string_view value) { appendHtmlText(out_, value); }
+
+  void head() {
+    out_ += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+    // Nothing but this page's own style and script; no fetch of any kind
+    // (the favicon is an empty data: URL), no form, no base.
+    out_ += "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src ";
+    out_ += cspHashSource(kReportStyle);
+    out_ += "; script-src ";
+    out_ += cspHashSource(kReportScript);
+    out_ += "; img-src data:; base-uri 'none'; form-action 'none'\">\n";
+    out_ += "<meta name=\"referrer\" content=\"no-referrer\">\n";
+    out_ += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>testar: ";
+    out_ += std::to_string(failed_) + " failed, " + std::to_string(passed_) + " passed";
+    if (!notRun_.empty()) out_ += ", " + std::to_string(notRun_.size()) + " not run";
+    out_ += "</title>\n<link rel=\"icon\" href=\"data:,\">\n<style>";
+    out_ += kReportStyle;
+    out_ += "</style>\n</head>\n";
+  }
+
+  void fact(const char* name, std::string_view value) {
+    out_ += "<dt>";
+    out_ += name;
+    out_ += "</dt><dd>";
+    text(value);
+    out_ += "</dd>\n";
+  }
+
+  void facts() {
+    out_ += "<dl class=\"run\">\n";
+    fact("Started", run_.started);
+    std::string duration;
+    appendSeconds(duration, run_.seconds);
+    fact("Duration", duration + " s");
+    fact("Signer", run_.signer);
+    fact("Catalogue", run_.catalogue);
+    fact("Mode", run_.mode);
+    if (!run_.filter.empty()) fact("Filter (-run)", run_.filter);
+    out_ += "</dl>\n";
+  }
+
+  void barPart(const char* kind, std::size_t count, std::size_t& x, std::size_t total) {
+    if (count == 0) return;
+    const std::size_t width = (count * 1000 + total / 2) / total;
+    out_ += "<rect class=\"";
+    out_ += kind;
+    out_ += "\" x=\"" + std::to_string(x) + "\" y=\"0\" width=\"" + std::to_string(width) + "\" height=\"12\"/>";
+    x += width;
+  }
+
+  void totals() {
+    const std::size_t total = passed_ + failed_ + notRun_.size();
+    out_ += "<p class=\"totals\" id=\"totals\"><span class=\"passed\">" + std::to_string(passed_) +
+            " passed</span> \u00b7 <span class=\"failed\">" + std::to_string(failed_) + " failed</span>";
+    if (!notRun_.empty()) out_ += " \u00b7 <span class=\"notrun\">" + std::to_string(notRun_.size()) + " not run</span>";
+    out_ += " \u00b7 " + std::to_string(total) + " tests</p>\n";
+    out_ += "<svg class=\"bar\" viewBox=\"0 0 1000 12\" preserveAspectRatio=\"none\" aria-hidden=\"true\">";
+    if (total > 0) {
+      std::size_t x = 0;
+      barPart("passed", passed_, x, total);
+      barPart("failed", failed_, x, total);
+      barPart("notrun", notRun_.size(), x, total);
+    }
+    out_ += "</svg>\n";
+    if (run_.interrupted) {
+      out_ += "<p class=\"interrupted\">The run was interrupted: " + std::to_string(notRun_.size()) +
+              (notRun_.size() == 1 ? " test" : " tests") + " did not run.</p>\n";
+    }
+  }
+
+  /// The verdict column's text and the reason a test shows.
+  static std::string_view reasonOf(const requests::Verdict& verdict) {
+    if (!verdict.passed()) return verdict.reason;
+    if (verdict.kind == Kind::kExpectedFailure) return verdict.description;
+    if (verdict.kind == Kind::kGoldenUpdated) return verdict.goldenFileName;
+    return {};
+  }
+
+  void failures() {
+    out_ += "<section id=\"failures\">\n<h2>Failed tests (" + std::to_string(failed_) + ")</h2>\n";
+    if (failed_ == 0) out_ += "<p class=\"note\">No test failed.</p>\n";
+    std::size_t number = 0;
+    bool first = true;
+    for (const requests::Verdict& verdict : verdicts_) {
+      ++number;
+      if (verdict.passed()) continue;
+      failure(verdict, number, first);
+      first = false;
+    }
+    out_ += "</section>\n";
+  }
+
+  /// A failed test, open on its evidence when it is the first one.
+  void failure(const requests::Verdict& verdict, std::size_t number, bool open) {
+    out_ += "<details class=\"failure\" id=\"failure-" + std::to_string(number) + (open ? "\" open>" : "\">") +
+            "\n<summary><span class=\"id\">";
+    text(verdict.id);
+    out_ += "</span> <span class=\"command\">";
+    text(verdict.command);
+    out_ += "</span> <span class=\"verdict\">";
+    out_ += requests::kindName(verdict.kind);
+    out_ += "</span> <span class=\"reason\">";
+    text(oneLine(verdict.reason));
+    out_ += "</span> <span class=\"time\">";
+    appendSeconds(out_, verdict.elapsed.count());
+    out_ += " s</span></summary>\n";
+    const requests::Evidence* evidence = verdict.evidence.get();
+    if (evidence != nullptr) {
+      links(*evidence);
+      if (!evidence->goldenDiff.empty()) goldenDiff(*evidence);
+    }
+    if (!verdict.detail.empty()) {
+      out_ += "<h3>What happened</h3>\n<pre class=\"detail\">";
+      const std::size_t shown = json::detail::prefixLength(verdict.detail, requests::kEvidenceDetailSize);
+      text(std::string_view(verdict.detail).substr(0, shown));
+      if (shown < verdict.detail.size()) out_ += "\n\u2026 (cut here)";
+      out_ += "</pre>\n";
+    }
+    if (evidence != nullptr) {
+      if (evidence->response) excerpt("Response", *evidence->response, "response");
+      else out_ += "<h3>Response</h3>\n<p class=\"note\">No response was received.</p>\n";
+      excerpt("Request", evidence->request, "request");
+      if (evidence->cut) {
+        out_ += "<p class=\"note\">Parts are left out here; ";
+        text(run_.detailedLog);
+        out_ += " has the whole exchange.</p>\n";
+      }
+    } else {
+      out_ += "<p class=\"note\">The request and the response of this test are not in the report; ";
+      text(run_.detailedLog);
+      out_ += " has them.</p>\n";
+    }
+    out_ += "</details>\n";
+  }
+
+  void excerpt(const char* title, const std::string& body, const char* kind) {
+    out_ += "<h3>";
+    out_ += title;
+    out_ += "</h3>\n<pre class=\"";
+    out_ += kind;
+    out_ += "\">";
+    text(body);
+    out_ += "</pre>\n";
+  }
+
+  void link(const std::string& path, const char* label) {
+    const std::string reference = run_.linkTo ? run_.linkTo(path) : std::string();
+    if (reference.empty()) return;
+    out_ += "<a href=\"";
+    appendHrefValue(out_, reference);
+    out_ += "\">";
+    out_ += label;
+    out_ += ": ";
+    text(path);
+    out_ += "</a> ";
+  }
+
+  void links(const requests::Evidence& evidence) {
+    const std::size_t before = out_.size();
+    out_ += "<p class=\"files\">";
+    const std::size_t start = out_.size();
+    if (!evidence.goldenFile.empty() && !evidence.receivedFile.empty()) link(evidence.goldenFile, "golden file");
+    if (!evidence.receivedFile.empty()) link(evidence.receivedFile, "received");
+    for (const std::string& file : evidence.signedFiles) link(file, "signed file");
+    if (out_.size() == start) {
+      out_.resize(before);
+      return;
+    }
+    out_ += "</p>\n";
+  }
+
+  void diffCell(std::size_t line, const std::string& content, const char* side) {
+    out_ += "<td class=\"n";
+    if (side != nullptr && line != 0) {
+      out_ += ' ';
+      out_ += side;
+    }
+    out_ += "\">";
+    if (line != 0) out_ += std::to_string(line);
+    out_ += "</td><td";
+    if (side != nullptr && line != 0) {
+      out_ += " class=\"";
+      out_ += side;
+      out_ += '"';
+    }
+    out_ += '>';
+    text(content);
+    out_ += "</td>";
+  }
+
+  void goldenDiff(const requests::Evidence& evidence) {
+    out_ += "<h3>Golden file and response</h3>\n<table class=\"diff\"><colgroup><col class=\"n\"><col><col "
+            "class=\"n\"><col></colgroup>\n<thead><tr><th colspan=\"2\">";
+    text(evidence.goldenFile);
+    out_ += "</th><th colspan=\"2\">";
+    text(evidence.receivedFile);
+    out_ += "</th></tr></thead>\n<tbody>\n";
+    for (const requests::DiffRow& row : evidence.goldenDiff) {
+      switch (row.kind) {
+        case requests::DiffRow::Kind::kGap:
+          out_ += "<tr class=\"gap\"><td colspan=\"4\">\u22ef " + std::to_string(row.skipped) +
+                  (row.skipped == 1 ? " unchanged line" : " unchanged lines") + "</td></tr>\n";
+          continue;
+        case requests::DiffRow::Kind::kSame:
+          out_ += "<tr class=\"same\">";
+          diffCell(row.expectedLine, row.expected, nullptr);
+          diffCell(row.actualLine, row.actual, nullptr);
+          break;
+        case requests::DiffRow::Kind::kChanged:
+          out_ += "<tr class=\"changed\">";
+          diffCell(row.expectedLine, row.expected, "del");
+          diffCell(row.actualLine, row.actual, "add");
+          break;
+      }
+      out_ += "</tr>\n";
+    }
+    out_ += "</tbody></table>\n";
+  }
+
+  /// A row of the table of all tests: its kind's class and five cells.
+  void rowStart(const char* kind) {
+    out_ += "<div class=\"";
+    out_ += kind;
+    out_ += "\"><span>";
+  }
+
+  /// Starts a new group of rows every kRowsPerGroup rows: a browser lays out
+  /// only the groups in view (content-visibility), so that a page of
+  /// hundreds of thousands of tests opens in seconds.
+  void nextRow(std::size_t index) {
+    if (index % kRowsPerGroup != 0) return;
+    if (index != 0) out_ += "</div>\n";
+    out_ += "<div class=\"rows\" role=\"rowgroup\">\n";
+  }
+
+  void allTests() {
+    const std::size_t total = verdicts_.size() + notRun_.size();
+    out_ += "<section id=\"tests\">\n<h2>All tests (" + std::to_string(total) + ")</h2>\n";
+    out_ += "<div id=\"filter\" class=\"filter\" hidden><input type=\"search\" id=\"filter-text\" "
+            "placeholder=\"Filter by id, command, verdict or reason\" aria-label=\"Filter\">"
+            "<label><input type=\"checkbox\" id=\"show-passed\" checked> passed</label>"
+            "<label><input type=\"checkbox\" id=\"show-failed\" checked> failed</label>";
+    if (!notRun_.empty()) out_ += "<label><input type=\"checkbox\" id=\"show-notrun\" checked> not run</label>";
+    out_ += "<span id=\"filter-count\"></span></div>\n";
+    out_ += "<div class=\"tests\" id=\"test-table\" role=\"table\">\n<div class=\"head\" role=\"row\"><span>Id</span>"
+            "<span>Command</span><span>Verdict</span><span>Reason</span><span>Time (s)</span></div>\n";
+    std::size_t index = 0;
+    for (const requests::Verdict& verdict : verdicts_) {
+      nextRow(index++);
+      const bool passed = verdict.passed();
+      rowStart(passed ? "p" : "f");
+      if (!passed) out_ += "<a href=\"#failure-" + std::to_string(index) + "\">";
+      text(verdict.id);
+      if (!passed) out_ += "</a>";
+      out_ += "</span><span>";
+      text(verdict.command);
+      out_ += "</span><span>";
+      out_ += requests::kindName(verdict.kind);
+      out_ += "</span><span>";
+      text(oneLine(reasonOf(verdict)));
+      out_ += "</span><span>";
+      appendSeconds(out_, verdict.elapsed.count());
+      out_ += "</span></div>\n";
+    }
+    for (const NotRunTest& test : notRun_) {
+      nextRow(index++);
+      rowStart("s");
+      text(test.id);
+      out_ += "</span><span>";
+      text(test.command);
+      out_ += "</span><span>Not run</span><span>";
+      out_ += kNotRunReason;
+      out_ += "</span><span></span></div>\n";
+    }
+    if (index != 0) out_ += "</div>\n";
+    out_ += "</div>\n</section>\n";
+  }
+
+  const HtmlRun& run_;
+  const std::vector<requests::Verdict>& verdicts_;
+  const std::vector<NotRunTest>& notRun_;
+  std::size_t passed_ = 0;
+  std::size_t failed_ = 0;
+  std::string out_;
+};
+
+}  // namespace
+
+std::string htmlReport(const HtmlRun& run, const std::vector<requests::Verdict>& verdicts,
+                       const std::vector<NotRunTest>& notRun) {
+  return Page(run, verdicts, notRun).write();
+}
+
+}  // namespace report

@@ -1,0 +1,181 @@
+// The HTML report as text: what it holds and in which order, what it
+// escapes, and that it asks for nothing outside itself. The end-to-end tests
+// open real reports in a browser.
+#include "report/html_report.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "report/content_hash.h"
+#include "report/html_assets.h"
+#include "requests/evidence.h"
+
+namespace report {
+namespace {
+
+using Kind = requests::Verdict::Kind;
+using testing::HasSubstr;
+using testing::Not;
+
+requests::Verdict verdict(Kind kind, const std::string& id, const std::string& reason = "") {
+  requests::Verdict v;
+  v.kind = kind;
+  v.id = id;
+  v.command = "sign";
+  v.reason = reason;
+  v.elapsed = std::chrono::milliseconds(12);
+  return v;
+}
+
+HtmlRun exampleRun() {
+  HtmlRun run;
+  run.started = "2026-12-16 05:23:43";
+  run.seconds = 1.5;
+  run.signer = "wss://127.0.0.1:65156/signer/";
+  run.catalogue = "cat.json";
+  run.mode = "golden test";
+  run.filter = "^PDF";
+  run.detailedLog = "detailed.log";
+  run.linkTo = [](const std::string& path) { return "../" + path; };
+  return run;
+}
+
+/// Where `needle` first stands in `page`, or npos.
+std::size_t at(const std::string& page, const std::string& needle) { return page.find(needle); }
+
+TEST(HtmlReport, ShowsTheRunThenTheFailuresThenEveryTestInOrder) {
+  requests::Verdict mismatch = verdict(Kind::kGoldenDiffers, "XML-2", "Golden file differs: g/XML-2.golden.received");
+  mismatch.detail = "Golden file mismatch for message ID XML-2";
+  auto evidence = std::make_shared<requests::Evidence>();
+  evidence->request = "{\n  \"command\": \"sign\"\n}";
+  evidence->response = "{\n  \"status\": \"new\"\n}";
+  evidence->goldenFile = "g/XML-2.golden";
+  evidence->receivedFile = "g/XML-2.golden.received";
+  evidence->signedFiles = {"out/XML-2.xml"};
+  requests::DiffRow same;
+  same.expectedLine = same.actualLine = 1;
+  same.expected = same.actual = "{";
+  requests::DiffRow changed;
+  changed.kind = requests::DiffRow::Kind::kChanged;
+  changed.expectedLine = changed.actualLine = 2;
+  changed.expected = "  \"status\": \"old\"";
+  changed.actual = "  \"status\": \"new\"";
+  requests::DiffRow gap;
+  gap.kind = requests::DiffRow::Kind::kGap;
+  gap.skipped = 7;
+  evidence->goldenDiff = {same, changed, gap};
+  mismatch.evidence = evidence;
+  const std::vector<requests::Verdict> verdicts = {verdict(Kind::kSuccess, "PDF-1"), mismatch,
+                                                   verdict(Kind::kExpectedFailure, "NEG")};
+  const std::string page = htmlReport(exampleRun(), verdicts, {});
+
+  EXPECT_THAT(page, HasSubstr("<title>testar: 1 failed, 2 passed</title>"));
+  EXPECT_THAT(page, HasSubstr("<dt>Started</dt><dd>2026-12-16 05:23:43</dd>"));
+  EXPECT_THAT(page, HasSubstr("<dt>Duration</dt><dd>1.500 s</dd>"));
+  EXPECT_THAT(page, HasSubstr("<dt>Mode</dt><dd>golden test</dd>"));
+  EXPECT_THAT(page, HasSubstr("<dt>Filter (-run)</dt><dd>^PDF</dd>"));
+  EXPECT_THAT(page, HasSubstr("<span class=\"passed\">2 passed</span> \u00b7 <span class=\"failed\">1 failed</span>"));
+  // The failure and its evidence come before the table of all tests.
+  const std::size_t failure = at(page, "<details class=\"failure\" id=\"failure-2\" open>");
+  const std::size_t table = at(page, "<div class=\"tests\" id=\"test-table\" role=\"table\">");
+  ASSERT_NE(failure, std::string::npos);
+  EXPECT_LT(failure, table);
+  EXPECT_LT(table, at(page, "<div class=\"p\"><span>PDF-1</span><span>sign</span><span>Success</span><span></span>"
+                           "<span>0.012</span></div>"));
+  EXPECT_LT(at(page, "<div class=\"p\"><span>PDF-1</span>"),
+            at(page, "<div class=\"f\"><span><a href=\"#failure-2\">XML-2</a></span>"));
+  EXPECT_LT(at(page, "XML-2</a>"), at(page, "<div class=\"p\"><span>NEG</span>"));
+  EXPECT_THAT(page, HasSubstr("<tr class=\"changed\"><td class=\"n del\">2</td><td class=\"del\">  &quot;status&quot;: "
+                              "&quot;old&quot;</td><td class=\"n add\">2</td><td class=\"add\">  &quot;status&quot;: "
+                              "&quot;new&quot;</td></tr>"));
+  EXPECT_THAT(page, HasSubstr("<tr class=\"gap\"><td colspan=\"4\">\u22ef 7 unchanged lines</td></tr>"));
+  EXPECT_THAT(page, HasSubstr("<a href=\"../g/XML-2.golden\">golden file: g/XML-2.golden</a>"));
+  EXPECT_THAT(page, HasSubstr("<a href=\"../g/XML-2.golden.received\">received: g/XML-2.golden.received</a>"));
+  EXPECT_THAT(page, HasSubstr("<a href=\"../out/XML-2.xml\">signed file: out/XML-2.xml</a>"));
+  EXPECT_THAT(page, HasSubstr("<pre class=\"response\">{\n  &quot;status&quot;: &quot;new&quot;\n}</pre>"));
+  EXPECT_THAT(page, HasSubstr("<pre class=\"request\">{\n  &quot;command&quot;: &quot;sign&quot;\n}</pre>"));
+  // Only failed tests open to details; the filter box waits for the script.
+  EXPECT_EQ(page.find("<details", failure + 1), std::string::npos);
+  EXPECT_THAT(page, HasSubstr("<div id=\"filter\" class=\"filter\" hidden>"));
+}
+
+TEST(HtmlReport, AllowsOnlyItsOwnStyleAndScriptAndFetchesNothing) {
+  const std::string page = htmlReport(exampleRun(), {verdict(Kind::kFailure, "T1", "Failure: error: x")}, {});
+  EXPECT_THAT(page, HasSubstr("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src " +
+                              cspHashSource(kReportStyle) + "; script-src " + cspHashSource(kReportScript) +
+                              "; img-src data:; base-uri 'none'; form-action 'none'\">"));
+  // The hashes are those of the texts that stand in the page.
+  EXPECT_THAT(page, HasSubstr("<style>" + std::string(kReportStyle) + "</style>"));
+  EXPECT_THAT(page, HasSubstr("<script>" + std::string(kReportScript) + "</script>"));
+  // No attribute that makes a browser fetch anything when the page opens.
+  EXPECT_FALSE(std::regex_search(page, std::regex(R"((src|srcset|data|poster|action)\s*=)")));
+  EXPECT_FALSE(std::regex_search(page, std::regex(R"(href="(https?:|//))")));
+  EXPECT_THAT(page, HasSubstr("<link rel=\"icon\" href=\"data:,\">"));
+}
+
+TEST(HtmlReport, HostileTextsStayText) {
+  const std::string hostile = "</td></tr></table><script>document.title='owned'</script><img src=x onerror=alert(1)>";
+  requests::Verdict failed = verdict(Kind::kFailure, hostile, "Failure: error: " + hostile);
+  failed.command = hostile;
+  failed.detail = hostile;
+  auto evidence = std::make_shared<requests::Evidence>();
+  evidence->request = hostile;
+  evidence->response = hostile;
+  evidence->signedFiles = {"\"><script>x</script>.pdf"};
+  failed.evidence = evidence;
+  HtmlRun run = exampleRun();
+  run.catalogue = hostile;
+  run.filter = hostile;
+  run.linkTo = [](const std::string& path) { return path; };
+  const std::string page =
+      htmlReport(run, {failed, verdict(Kind::kSuccess, hostile)}, {{hostile, hostile}});
+  // Two script elements would mean a second one came from the texts.
+  std::size_t scripts = 0;
+  for (std::size_t p = page.find("<script"); p != std::string::npos; p = page.find("<script", p + 1)) ++scripts;
+  EXPECT_EQ(scripts, 1u);
+  EXPECT_THAT(page, Not(HasSubstr("<img")));
+  EXPECT_THAT(page, Not(HasSubstr("</table><script")));
+  EXPECT_THAT(page, HasSubstr("&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;&lt;script&gt;document.title=&#39;owned&#39;"));
+  EXPECT_THAT(page, HasSubstr("<a href=\"%22%3E%3Cscript%3Ex%3C/script%3E.pdf\">signed file: &quot;&gt;&lt;script&gt;"));
+}
+
+TEST(HtmlReport, InterruptedRunsListTheTestsThatDidNotRun) {
+  HtmlRun run = exampleRun();
+  run.interrupted = true;
+  const std::string page =
+      htmlReport(run, {verdict(Kind::kSuccess, "A")}, {{"B", "sign"}, {"C", "signxml"}});
+  EXPECT_THAT(page, HasSubstr("<title>testar: 0 failed, 1 passed, 2 not run</title>"));
+  EXPECT_THAT(page, HasSubstr("<p class=\"interrupted\">The run was interrupted: 2 tests did not run.</p>"));
+  EXPECT_THAT(page, HasSubstr("<div class=\"s\"><span>B</span><span>sign</span><span>Not run</span><span>not run: "
+                              "the run was interrupted</span><span></span></div>\n<div class=\"s\"><span>C</span>"));
+  EXPECT_THAT(page, HasSubstr("id=\"show-notrun\""));
+}
+
+TEST(HtmlReport, RowsComeInGroupsThatABrowserLaysOutWhenInView) {
+  std::vector<requests::Verdict> verdicts;
+  for (int i = 0; i < 1200; ++i) verdicts.push_back(verdict(Kind::kSuccess, "T" + std::to_string(i)));
+  const std::string page = htmlReport(exampleRun(), verdicts, {{"LATE", "sign"}});
+  std::size_t groups = 0;
+  for (std::size_t p = page.find("<div class=\"rows\""); p != std::string::npos; p = page.find("<div class=\"rows\"", p + 1)) {
+    ++groups;
+  }
+  EXPECT_EQ(groups, 3u);  // 500, 500, and 200 with the test that did not run
+  EXPECT_LT(at(page, "<span>T499</span>"), at(page, "</div>\n<div class=\"rows\" role=\"rowgroup\">\n<div class=\"p\"><span>T500</span>"));
+  EXPECT_THAT(kReportStyle, HasSubstr(".tests .rows{content-visibility:auto;"));
+}
+
+TEST(HtmlReport, APassedTestCostsAShortRow) {
+  std::vector<requests::Verdict> verdicts;
+  for (int i = 0; i < 10000; ++i) verdicts.push_back(verdict(Kind::kSuccess, "PDF-" + std::to_string(i)));
+  const std::size_t empty = htmlReport(exampleRun(), {}, {}).size();
+  const std::size_t full = htmlReport(exampleRun(), verdicts, {}).size();
+  EXPECT_LT((full - empty) / verdicts.size(), 120u);
+}
+
+}  // namespace
+}  // namespace report
