@@ -8,7 +8,9 @@
 #include "report/content_hash.h"
 #include "report/html_assets.h"
 #include "report/html_text.h"
+#include "config/run_files.h"
 #include "report/run_report.h"
+#include "report/verdict_text.h"
 #include "requests/evidence.h"
 
 namespace report {
@@ -64,8 +66,8 @@ class Page {
   std::size_t sizeHint() const {
     std::size_t size = 16384 + kReportStyle.size() + kReportScript.size();
     for (const requests::Verdict& v : verdicts_) {
-      size += kRowMarkup + v.id.size() + v.command.size() + v.reason.size();
-      if (!v.passed()) size += 2 * kRowMarkup + v.id.size() + v.reason.size() + v.detail.size();
+      size += kRowMarkup + v.id.size() + v.command.size() + v.cause.size();
+      if (!v.passed()) size += 2 * kRowMarkup + v.id.size() + v.cause.size() + v.detail.size();
     }
     for (const NotRunTest& t : notRun_) size += kRowMarkup + t.id.size() + t.command.size() + 40;
     return size;
@@ -142,10 +144,10 @@ class Page {
   }
 
   /// The verdict column's text and the reason a test shows.
-  static std::string_view reasonOf(const requests::Verdict& verdict) {
-    if (!verdict.passed()) return verdict.reason;
+  static std::string reasonOf(const requests::Verdict& verdict, const VerdictText& texts) {
+    if (!verdict.passed()) return texts.reason;
     if (verdict.kind == Kind::kExpectedFailure) return verdict.description;
-    if (verdict.kind == Kind::kGoldenUpdated) return verdict.goldenFileName;
+    if (verdict.kind == Kind::kGoldenUpdated) return config::goldenFileName(verdict.id);
     return {};
   }
 
@@ -165,15 +167,16 @@ class Page {
 
   /// A failed test, open on its evidence when it is the first one.
   void failure(const requests::Verdict& verdict, std::size_t number, bool open) {
+    const VerdictText texts = verdictText(verdict);
     out_ += "<details class=\"failure\" id=\"failure-" + std::to_string(number) + (open ? "\" open>" : "\">") +
             "\n<summary><span class=\"id\">";
     text(verdict.id);
     out_ += "</span> <span class=\"command\">";
     text(verdict.command);
     out_ += "</span> <span class=\"verdict\">";
-    out_ += requests::kindName(verdict.kind);
+    out_ += texts.type;
     out_ += "</span> <span class=\"reason\">";
-    text(oneLine(verdict.reason));
+    text(oneLine(texts.reason));
     out_ += "</span> <span class=\"time\">";
     appendSeconds(out_, verdict.elapsed.count());
     out_ += " s</span></summary>\n";
@@ -182,11 +185,11 @@ class Page {
       links(*evidence);
       if (!evidence->goldenDiff.empty()) goldenDiff(*evidence);
     }
-    if (!verdict.detail.empty()) {
+    if (const std::string& story = texts.story; !story.empty()) {
       out_ += "<h3>What happened</h3>\n<pre class=\"detail\">";
-      const std::size_t shown = json::detail::prefixLength(verdict.detail, requests::kEvidenceDetailSize);
-      text(std::string_view(verdict.detail).substr(0, shown));
-      if (shown < verdict.detail.size()) out_ += "\n\u2026 (cut here)";
+      const std::size_t shown = json::detail::prefixLength(story, requests::kEvidenceDetailSize);
+      text(std::string_view(story).substr(0, shown));
+      if (shown < story.size()) out_ += "\n\u2026 (cut here)";
       out_ += "</pre>\n";
     }
     if (evidence != nullptr) {
@@ -321,6 +324,7 @@ class Page {
     for (const requests::Verdict& verdict : verdicts_) {
       nextRow(index++);
       const bool passed = verdict.passed();
+      const VerdictText texts = verdictText(verdict);
       rowStart(passed ? "p" : "f");
       if (!passed) out_ += "<a href=\"#failure-" + std::to_string(index) + "\">";
       text(verdict.id);
@@ -328,9 +332,9 @@ class Page {
       out_ += "</span><span>";
       text(verdict.command);
       out_ += "</span><span>";
-      out_ += requests::kindName(verdict.kind);
+      out_ += texts.type;
       out_ += "</span><span>";
-      text(oneLine(reasonOf(verdict)));
+      text(oneLine(reasonOf(verdict, texts)));
       out_ += "</span><span>";
       appendSeconds(out_, verdict.elapsed.count());
       out_ += "</span></div>\n";

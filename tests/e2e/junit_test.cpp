@@ -169,10 +169,14 @@ TEST_F(RunTest, JUnitReportTellsWhatTheConsoleTellsForEveryKindOfVerdict) {
       const Element& testCase = cases[row.id];
       const bool failed = *row.type != '\0';
       failures += failed ? 1 : 0;
-      EXPECT_EQ(testCase.children.size(), failed ? 1u : 0u) << "a failure in JUnit exactly when the console lists one";
+      std::vector<const Element*> failureElements;
+      for (const Element& child : testCase.children) {
+        if (child.name == "failure") failureElements.push_back(&child);
+      }
+      EXPECT_EQ(failureElements.size(), failed ? 1u : 0u) << "a failure in JUnit exactly when the console lists one";
       EXPECT_EQ(reasons.count(row.id), failed ? 1u : 0u);
-      if (!failed || testCase.children.empty() || reasons.count(row.id) == 0) continue;
-      const Element& failure = testCase.children[0];
+      if (!failed || failureElements.empty() || reasons.count(row.id) == 0) continue;
+      const Element& failure = *failureElements[0];
       EXPECT_EQ(failure.attributes.at("type"), row.type);
       EXPECT_EQ(failure.attributes.at("message"), reasons.at(row.id)) << "the reason the console lists";
       EXPECT_FALSE(failure.text.empty());

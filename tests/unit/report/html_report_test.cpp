@@ -22,12 +22,13 @@ using Kind = requests::Verdict::Kind;
 using testing::HasSubstr;
 using testing::Not;
 
-requests::Verdict verdict(Kind kind, const std::string& id, const std::string& reason = "") {
+/// A verdict of `kind`; `error`, when given, is the signer's error text.
+requests::Verdict verdict(Kind kind, const std::string& id, const std::string& error = "") {
   requests::Verdict v;
   v.kind = kind;
   v.id = id;
   v.command = "sign";
-  v.reason = reason;
+  if (!error.empty()) v.error = error;
   v.elapsed = std::chrono::milliseconds(12);
   return v;
 }
@@ -49,7 +50,8 @@ HtmlRun exampleRun() {
 std::size_t at(const std::string& page, const std::string& needle) { return page.find(needle); }
 
 TEST(HtmlReport, ShowsTheRunThenTheFailuresThenEveryTestInOrder) {
-  requests::Verdict mismatch = verdict(Kind::kGoldenDiffers, "XML-2", "Golden file differs: g/XML-2.golden.received");
+  requests::Verdict mismatch = verdict(Kind::kGoldenDiffers, "XML-2");
+  mismatch.goldenPath = "g/XML-2.golden";
   mismatch.detail = "Golden file mismatch for message ID XML-2";
   auto evidence = std::make_shared<requests::Evidence>();
   evidence->request = "{\n  \"command\": \"sign\"\n}";
@@ -105,7 +107,7 @@ TEST(HtmlReport, ShowsTheRunThenTheFailuresThenEveryTestInOrder) {
 }
 
 TEST(HtmlReport, AllowsOnlyItsOwnStyleAndScriptAndFetchesNothing) {
-  const std::string page = htmlReport(exampleRun(), {verdict(Kind::kFailure, "T1", "Failure: error: x")}, {});
+  const std::string page = htmlReport(exampleRun(), {verdict(Kind::kFailure, "T1", "x")}, {});
   EXPECT_THAT(page, HasSubstr("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src " +
                               cspHashSource(kReportStyle) + "; script-src " + cspHashSource(kReportScript) +
                               "; img-src data:; base-uri 'none'; form-action 'none'\">"));
@@ -120,7 +122,7 @@ TEST(HtmlReport, AllowsOnlyItsOwnStyleAndScriptAndFetchesNothing) {
 
 TEST(HtmlReport, HostileTextsStayText) {
   const std::string hostile = "</td></tr></table><script>document.title='owned'</script><img src=x onerror=alert(1)>";
-  requests::Verdict failed = verdict(Kind::kFailure, hostile, "Failure: error: " + hostile);
+  requests::Verdict failed = verdict(Kind::kFailure, hostile, hostile);
   failed.command = hostile;
   failed.detail = hostile;
   auto evidence = std::make_shared<requests::Evidence>();

@@ -233,8 +233,9 @@ TEST_F(GoldenFilesTest, MismatchWithACrlfGoldenFileShowsOnlyTheRealChange) {
 TEST_F(GoldenFilesTest, MismatchLeavesTheTwoSidesAsEvidence) {
   testsupport::writeTextFile(goldenPath("T1.golden"), "{\n  \"a\": 1,\n  \"b\": \"old\"\n}\n");
   Evidence evidence;
-  EXPECT_FALSE(record(testGoldenFile(json::Object{{"a", json::NumberText{"1"}}, {"b", "new"}}, "T1", "sign",
-                                     settings_, detailedLogger_, &evidence)));
+  EXPECT_FALSE(record(testGoldenFile(json::Object{{"a", json::NumberText{"1"}}, {"b", "new"}}, "T1", settings_,
+                                     detailedLogger_, &evidence),
+                      "T1", "sign"));
   EXPECT_EQ(evidence.goldenFile, goldenPath("T1.golden"));
   EXPECT_EQ(evidence.receivedFile, goldenPath("T1.golden.received"));
   ASSERT_EQ(evidence.goldenDiff.size(), 4u);
@@ -244,7 +245,7 @@ TEST_F(GoldenFilesTest, MismatchLeavesTheTwoSidesAsEvidence) {
 
   // A missing golden file: its path, nothing to compare.
   Evidence missing;
-  EXPECT_FALSE(record(testGoldenFile(json::Object{}, "T2", "sign", settings_, detailedLogger_, &missing)));
+  EXPECT_FALSE(record(testGoldenFile(json::Object{}, "T2", settings_, detailedLogger_, &missing), "T2", "sign"));
   EXPECT_EQ(missing.goldenFile, goldenPath("T2.golden"));
   EXPECT_EQ(missing.receivedFile, "");
   EXPECT_TRUE(missing.goldenDiff.empty());

@@ -29,7 +29,7 @@ class SignedFilesTest : public ::testing::Test {
   int save(const json::MaybeObject& response, const std::string& command,
            const std::string& reqType, const std::string& fileName = "",
            const std::string& messageID = "T1") {
-    return saveSignedFiles(response, command, reqType, messageID, fileName, dir(), detailedLogger_);
+    return saveSignedFiles(response, command, reqType, messageID, fileName, dir(), detailedLogger_).unwritten;
   }
   std::string dir() const { return temp_.path().string(); }
   std::string path(const std::string& name) const { return testsupport::nativePath(dir() + "/" + name); }
