@@ -336,8 +336,14 @@ TEST_F(GoldenTest, IdsWindowsWouldNotStoreFailThereAndRoundTripHere) {
   }
 
   auto compare = runCatalogue(cat, {"-test-golden"});
-  EXPECT_EQ(compare.err, "");
   if (windows) {
+    // A missing golden file keeps the response beside it, which Windows
+    // refuses under those names too.
+    EXPECT_THAT(testsupport::stripTimestamps(compare.err),
+                ElementsAre("Error writing to golden file " + nul + ".received: open " + nul + ".received: " +
+                                deviceFault("NUL"),
+                            "Error writing to golden file " + stream + ".received: open " + stream +
+                                ".received: " + kStreamFault));
     EXPECT_EQ(compare.exitStatus, 1);
     EXPECT_THAT(synthetic(), ElementsAre("ID: NUL, Golden file not found: NUL.golden",
                                          "ID: PDF:1, Golden file not found: PDF:1.golden",
@@ -349,6 +355,7 @@ TEST_F(GoldenTest, IdsWindowsWouldNotStoreFailThereAndRoundTripHere) {
     }
     EXPECT_THAT(names, ElementsAre("OK.golden"));
   } else {
+    EXPECT_EQ(compare.err, "");
     EXPECT_EQ(compare.exitStatus, 0) << compare.out;
     EXPECT_THAT(synthetic(), ElementsAre("ID: NUL, Status: Success, Command: sign",
                                          "ID: PDF:1, Status: Success, Command: sign",
