@@ -78,6 +78,11 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
   const config::RunSettings settings = settingsFor(options);
   logging::printLine("URL do servidor: " + settings.ServerURL);
   checkReportPaths(settings);
+  // Interrupted, the run still leaves its reports: of the tests that ran, or,
+  // before they start, of a run that ran none (never a stale earlier run's).
+  const config::LogFileNames logNames = config::logFileNames(settings.logSuffix);
+  RunReports reports(settings, logNames.detailed);
+  if (reports.any()) platform::setInterruptWork([&reports] { reports.writeInterrupted(); }, kInterruptedReportLimit);
 
   // Background mode: the signer is started here and stopped as the last end
   // step, or right after the fatal line if the run ends early.
@@ -97,7 +102,6 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
     (void)platform::createDirectory(settings.goldenFilesDir, config::kDirectoryMode);
   }
 
-  const config::LogFileNames logNames = config::logFileNames(settings.logSuffix);
   std::unique_ptr<platform::OutputFile> syntheticLogFile = createLogFile(logNames.synthetic, "synthetic");
   std::unique_ptr<platform::OutputFile> detailedLogFile = createLogFile(logNames.detailed, "detailed");
   logging::LineLogger syntheticLogger(*syntheticLogFile, &logging::standardOutput());
@@ -127,11 +131,8 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
   logging::printLine("Iniciando testes de " + std::to_string(testMessages.size()) +
                      " mensagens. Resultados:");
   logging::printLine(kSeparator);
-  RunReports reports(settings, logNames.detailed);
   report::RunReport results(syntheticLogger, logging::errorLogger(), logNames.detailed, reports.any());
   reports.start(testMessages, results);
-  // Interrupted, the run still leaves its reports, of the tests that ran.
-  if (reports.any()) platform::setInterruptWork([&reports] { reports.writeInterrupted(); }, kInterruptedReportLimit);
   for (std::size_t i = 0; i < testMessages.size(); ++i) {
     requests::Verdict verdict = runEntry(*ws, testMessages[i], settings, detailedLogger);
     if (shared.rewrittenLater[i]) forgetRewrittenReceivedFile(verdict);

@@ -84,12 +84,17 @@ RunReports::RunReports(const config::RunSettings& settings, std::string detailed
     common::Result<std::string> absolute = platform::absolutePath(htmlFile_);
     if (absolute.ok()) reportDir_ = folderOf(absolute.value());
   }
+  markStart();
 }
 
 void RunReports::start(const std::vector<TestMessage>& tests, report::RunReport& results) {
   std::lock_guard lock(mutex_);
   tests_ = &tests;
   results_ = &results;
+  markStart();
+}
+
+void RunReports::markStart() {
   const std::time_t now = std::time(nullptr);
   junitTimestamp_ = localTime(now, "%Y-%m-%dT%H:%M:%S");
   htmlStarted_ = localTime(now, "%Y-%m-%d %H:%M:%S");
@@ -114,23 +119,39 @@ bool RunReports::finish() {
 
 void RunReports::writeInterrupted() {
   std::lock_guard lock(mutex_);
-  if (finished_ || results_ == nullptr) return;
+  if (finished_) return;
   finished_ = true;
   (void)write(true);
 }
 
 bool RunReports::write(bool interrupted) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-  const std::vector<requests::Verdict>& verdicts = results_->verdicts();
+  static const std::vector<requests::Verdict> none;
+  const bool beforeTests = results_ == nullptr;
+  const std::vector<requests::Verdict>& verdicts = beforeTests ? none : results_->verdicts();
   std::vector<report::NotRunTest> notRun;
-  if (interrupted) {
+  if (interrupted && !beforeTests) {
     for (std::size_t i = verdicts.size(); i < tests_->size(); ++i) {
       notRun.push_back({(*tests_)[i].ID, commandOf((*tests_)[i])});
     }
   }
   bool written = true;
   if (!junitFile_.empty()) {
-    report::JUnitSuite suite = results_->junitSuite(junitTimestamp_, seconds);
+    report::JUnitSuite suite;
+    if (beforeTests) {
+      // No test ran: one failed case says why, so that CI never reads the
+      // report of an interrupted run as a clean run of nothing.
+      suite.timestamp = junitTimestamp_;
+      suite.seconds = seconds;
+      report::JUnitCase run;
+      run.name = suite.name;
+      run.failed = true;
+      run.type = "Interrupted";
+      run.message = report::kInterruptedBeforeTestsReason;
+      suite.cases.push_back(std::move(run));
+    } else {
+      suite = results_->junitSuite(junitTimestamp_, seconds);
+    }
     for (const report::NotRunTest& test : notRun) {
       report::JUnitCase skipped;
       skipped.name = test.id;
@@ -151,6 +172,7 @@ bool RunReports::write(bool interrupted) {
     run.filter = filter_;
     run.detailedLog = detailedLog_;
     run.interrupted = interrupted;
+    run.beforeTests = beforeTests;
     run.linkTo = [this](const std::string& path) -> std::string {
       common::Result<std::string> absolute = platform::absolutePath(path);
       if (!absolute.ok() || reportDir_.empty()) return "";

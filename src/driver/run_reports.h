@@ -35,7 +35,9 @@ class RunReports {
   bool any() const { return !junitFile_.empty() || !htmlFile_.empty(); }
 
   /// The tests start now: `tests`, in order, are the run's selection;
-  /// verdicts go to `results`. Both must outlive this object's use.
+  /// verdicts go to `results`. Both must outlive this object's use. Until
+  /// then, an interrupted run's reports hold no test but one failed case,
+  /// report::kInterruptedBeforeTestsReason.
   void start(const std::vector<TestMessage>& tests, report::RunReport& results);
 
   /// Adds the next test's verdict. Evidence past report::kReportEvidenceSize
@@ -53,6 +55,8 @@ class RunReports {
 
  private:
   bool write(bool interrupted);
+  /// The reports' start times are now.
+  void markStart();
 
   std::mutex mutex_;
   bool finished_ = false;

@@ -16,6 +16,7 @@
 namespace report {
 
 const char* const kNotRunReason = "not run: the run was interrupted";
+const char* const kInterruptedBeforeTestsReason = "the run was interrupted before its tests started";
 
 namespace {
 
@@ -137,7 +138,9 @@ class Page {
       barPart("notrun", notRun_.size(), x, total);
     }
     out_ += "</svg>\n";
-    if (run_.interrupted) {
+    if (run_.interrupted && run_.beforeTests) {
+      out_ += "<p class=\"interrupted\">The run was interrupted before its tests started.</p>\n";
+    } else if (run_.interrupted) {
       out_ += "<p class=\"interrupted\">The run was interrupted: " + std::to_string(notRun_.size()) +
               (notRun_.size() == 1 ? " test" : " tests") + " did not run.</p>\n";
     }

@@ -32,6 +32,7 @@ struct HtmlRun {
   std::string filter;         ///< the -run expression; empty: every test
   std::string detailedLog;    ///< the detailed log's name, where the whole story is
   bool interrupted = false;   ///< the run was interrupted: some tests did not run
+  bool beforeTests = false;   ///< interrupted before its tests started (nothing is known of them)
   /// The link reference to a file the run wrote, as its path was given
   /// (see report_links.h); empty: no link.
   std::function<std::string(const std::string& path)> linkTo;
@@ -45,6 +46,8 @@ struct NotRunTest {
 
 /// Says why a test did not run: "not run: the run was interrupted".
 extern const char* const kNotRunReason;
+/// Says why a run has no test: "the run was interrupted before its tests started".
+extern const char* const kInterruptedBeforeTestsReason;
 
 /// Evidence the page shows at most, all failed tests together; past it, a
 /// failed test shows its row and summary, and where to read the rest.

@@ -176,6 +176,25 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
                                          InterruptCase{"HangUp", SIGHUP}),
                          [](const testing::TestParamInfo<InterruptCase>& info) { return info.param.name; });
 
+TEST_F(SignalledRunTest, InterruptedBeforeItsTestsTheRunStillReplacesTheReports) {
+  // The signer never answers: the interruption comes while testar waits for
+  // it. An earlier run's reports must not survive to be read as this one's.
+  setEnvironment("FAKE_JAVA_MODE=silent");
+  testsupport::writeTextFile(harness_ / "report.xml", "earlier run");
+  testsupport::writeTextFile(harness_ / "report.html", "earlier run");
+  auto outcome = runSignalled(SIGINT, {"-junit", "report.xml", "-html", "report.html"});
+
+  EXPECT_EQ(outcome.exitStatus, testsupport::testarUnderWine() ? (0xC000013A & 0xFF) : 128 + SIGINT) << outcome.err;
+  EXPECT_THAT(consoleLines(outcome.out), Not(Contains(HasSubstr("Iniciando testes"))));
+  EXPECT_THAT(harnessFile("report.xml"),
+              HasSubstr("<testsuite name=\"testar\" tests=\"1\" failures=\"1\" errors=\"0\" skipped=\"0\""));
+  EXPECT_THAT(harnessFile("report.xml"),
+              HasSubstr("<failure message=\"the run was interrupted before its tests started\" type=\"Interrupted\""));
+  EXPECT_THAT(harnessFile("report.html"), HasSubstr("The run was interrupted before its tests started."));
+  ASSERT_TRUE(javaLaunched());
+  EXPECT_TRUE(signerEndsSoon()) << "the signer outlived testar";
+}
+
 TEST_F(SignalledRunTest, SignerEndsWithATestarThatIsKilledOutright) {
   // SIGKILL (or the OOM killer) gives testar no chance to stop the signer;
   // the system ends it with testar, or the next run meets "port in use".
