@@ -118,18 +118,22 @@ class SignalledRunTest : public BackgroundModeTest {
  protected:
   /// Runs one test that the stand-in answers only after ten seconds, with
   /// `arguments`, and sends `signal` to testar once the signer runs and
-  /// testar has been busy with the test a moment.
-  testsupport::ProcessOutcome runSignalled(int signal, std::vector<std::string> arguments = {}) {
+  /// testar has been busy with the test a moment (`times` times, a
+  /// millisecond apart).
+  testsupport::ProcessOutcome runSignalled(int signal, std::vector<std::string> arguments = {}, int times = 1) {
     testsupport::writeTextFile(
         harness_ / "cat.json",
         R"([{"id":"SLOW","messageContent":{"command":"sign","type":"text","standin":{"delayMs":10000}}}])");
     testsupport::RunOptions options;
     std::jthread sender;
     options.onStarted = [&](long testar) {
-      sender = std::jthread([this, testar, signal] {
+      sender = std::jthread([this, testar, signal, times] {
         for (int i = 0; i < 500 && javaPid() < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::this_thread::sleep_for(std::chrono::milliseconds(3500));
-        ::kill(static_cast<pid_t>(testar), signal);
+        for (int i = 0; i < times; ++i) {
+          if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          ::kill(static_cast<pid_t>(testar), signal);
+        }
       });
     };
     auto outcome = runBackground(std::move(arguments), 60, options);
@@ -191,6 +195,19 @@ TEST_F(SignalledRunTest, InterruptedBeforeItsTestsTheRunStillReplacesTheReports)
   EXPECT_THAT(harnessFile("report.xml"),
               HasSubstr("<failure message=\"the run was interrupted before its tests started\" type=\"Interrupted\""));
   EXPECT_THAT(harnessFile("report.html"), HasSubstr("The run was interrupted before its tests started."));
+  ASSERT_TRUE(javaLaunched());
+  EXPECT_TRUE(signerEndsSoon()) << "the signer outlived testar";
+}
+
+TEST_F(SignalledRunTest, SecondInterruptionWhileTheReportsAreWrittenStillStopsTheSigner) {
+  // The second Ctrl-C ends testar at once, whether the reports were done or
+  // not; the signer is stopped all the same, and nothing hangs.
+  const auto started = std::chrono::steady_clock::now();
+  auto outcome = runSignalled(SIGINT, {"-junit", "report.xml", "-html", "report.html"}, 2);
+
+  EXPECT_EQ(outcome.exitStatus, testsupport::testarUnderWine() ? (0xC000013A & 0xFF) : 128 + SIGINT) << outcome.err;
+  EXPECT_EQ(consoleLines(outcome.out).back(), kStopLine);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(9)) << "testar waited for the slow answer";
   ASSERT_TRUE(javaLaunched());
   EXPECT_TRUE(signerEndsSoon()) << "the signer outlived testar";
 }
