@@ -17,6 +17,14 @@
 //                      reply in one message and frame, both frames go out in
 //                      one write, so that they arrive together
 //   "extraRepeat": n   the extra message is its text n times over
+//   "extraApart": true   send the extra message in a write of its own, right
+//                      after the reply's
+//   "extraDelayMs": n  send the extra message n milliseconds after the reply,
+//                      in a write of its own (what happens to pings meanwhile
+//                      is the server's ping mode: see session.h)
+//   "nagle": true      from this answer on, the connection's writes may be
+//                      held back and joined (TCP_NODELAY off), as many
+//                      servers write
 //   "close": true      answer with a close frame (1000) instead
 //   "drop": true       drop the TCP connection without a close frame instead
 //   "noReply": true    answer nothing
@@ -53,6 +61,9 @@ struct Script {
   bool pingFirst = false;
   std::string pingPayload = "hello";
   std::optional<std::string> extra;
+  bool extraApart = false;
+  int extraDelayMs = 0;
+  bool nagle = false;
   bool close = false;
   bool drop = false;
   bool noReply = false;
