@@ -65,6 +65,7 @@ class ScriptedChannel : public connection::MessageChannel {
     waiting.pop_front();
     return true;
   }
+  Status startBarrier() override { return Status(); }
   common::Result<bool> takeSurplusMessage(std::string& out, connection::Clock::time_point) override {
     ++surplusTakes;
     if (surplus.empty()) return false;
@@ -73,6 +74,7 @@ class ScriptedChannel : public connection::MessageChannel {
     surplus.pop_front();
     return true;
   }
+  bool answersPings() const override { return true; }
   std::uint64_t bytesReceived() const override { return received; }
 
   struct Incoming {
