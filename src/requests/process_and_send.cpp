@@ -58,6 +58,7 @@ class Exchange {
       golden_.reset();
       failed(Ending::kFailed, "out of memory", "out of memory during message ID " + id_);
     }
+    outcome_.withoutBarrier = !ws_.answersPings();
     Verdict verdict = judge(test_, outcome_, surplus_, golden_);
     verdict.elapsed = Clock::now() - start_;
     return verdict;
@@ -97,18 +98,28 @@ class Exchange {
     if (!send(request)) return;
 
     json::MaybeObject response;
-    if (receive(response)) takeAnswer(response, reqType);
+    const bool answered = receive(response);
+    // The barrier is set at once (a ping anew, if the signer answered the
+    // request's ping early), so that its pong is on its way while the answer
+    // is logged and saved.
+    if (!ws_.lost()) (void)ws_.startBarrier();
+    if (answered) takeAnswer(response, reqType);
     // Whatever else the signer sent for this request is no answer to the next one.
-    surplus_ = discard(&connection::MessageChannel::takeSurplusMessage, "after the response for message ID ");
+    surplus_ = discard(&connection::MessageChannel::takeSurplusMessage, "after the response for message ID ",
+                       readDeadline_);
   }
 
   /// Takes messages with `take` until none is left, logging each one that
   /// is not blank as "Discarded unexpected message from the signer " +
-  /// `where` + the id. A failure ends the taking (a connection that fails
+  /// `where` + the id, waiting by `finishBy` (for a message still arriving,
+  /// or for the barrier's pong). A failure ends the taking (a connection that fails
   /// meanwhile is lost, and reopened before the next send). Returns how many
   /// were logged.
   int discard(Take take, const char* where) {
-    const Clock::time_point finishBy = connection::deadlineAfter(settings_.testTimeout);
+    return discard(take, where, connection::deadlineAfter(settings_.testTimeout));
+  }
+
+  int discard(Take take, const char* where, Clock::time_point finishBy) {
     int discarded = 0;
     while (!ws_.lost()) {
       std::string message;
@@ -137,6 +148,8 @@ class Exchange {
       return false;
     }
     detailed_.log("Reconnected to " + ws_.url() + " before message ID " + id_);
+    // What the new connection brought before its opening ping's pong is no answer either.
+    outcome_.unaskedMessages += discard(&connection::MessageChannel::takeWaitingMessage, "before message ID ");
     return true;
   }
 
@@ -158,8 +171,8 @@ class Exchange {
 
   /// Reads one JSON value, which must end its message but for blanks.
   bool receive(json::MaybeObject& response) {
-    if (common::Status status = ws_.setReadDeadline(connection::deadlineAfter(settings_.testTimeout));
-        !status.ok()) {
+    readDeadline_ = connection::deadlineAfter(settings_.testTimeout);
+    if (common::Status status = ws_.setReadDeadline(readDeadline_); !status.ok()) {
       connectionFailure("Error receiving response for message ID ", status);
       return false;
     }
@@ -270,6 +283,7 @@ class Exchange {
   ExchangeOutcome outcome_;
   std::optional<GoldenOutcome> golden_;
   int surplus_ = 0;
+  Clock::time_point readDeadline_;  // of the response, and of the barrier after it
 };
 
 }  // namespace

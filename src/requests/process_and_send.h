@@ -19,8 +19,9 @@ inline constexpr const char* kVolatileKeys[] = {"notAfterDateCertificate", "Sign
 /// lost) and reads one JSON response within settings.testTimeout, alone in
 /// its message but for blanks. An answer that is not cancelled has its signed
 /// output files saved and goes through the golden-file step of the run's
-/// mode. Then every further message the signer sent for this request is
-/// discarded and counted, and requests::judge decides the verdict. Every step
+/// mode. Then every further message the signer sent for this request (all
+/// that arrives before the pong of the connection's barrier) is discarded and
+/// counted, and requests::judge decides the verdict. Every step
 /// is written to `detailedLogger` (golden-file write failures to the error
 /// output); the verdict is returned, not written. Messages that hold only
 /// blanks are dropped without a line wherever they come. Never ends the run:

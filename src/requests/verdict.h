@@ -39,6 +39,7 @@ struct Verdict {
   std::chrono::duration<double> elapsed{};  ///< From the start of the exchange to the verdict.
   int unaskedMessages = 0;   ///< Messages nobody asked for, discarded before this test's request.
   int surplusMessages = 0;   ///< Messages discarded after this test's answer: sent for it, never judged.
+  bool withoutBarrier = false;  ///< The signer answers no pings: no barrier closed this test's answers.
 
   bool passed() const {
     return kind == Kind::kSuccess || kind == Kind::kExpectedFailure || kind == Kind::kGoldenUpdated;
