@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -104,6 +105,8 @@ struct SurplusCase {
   std::vector<std::string> surplus;  // what the barrier finds after it
   std::string logged = "";           // a line the stand-in's log must hold afterwards
 };
+
+void PrintTo(const SurplusCase& c, std::ostream* os) { *os << c.name; }
 
 class SequentialSignerTest : public BarrierTest, public ::testing::WithParamInterface<SurplusCase> {};
 
@@ -226,6 +229,8 @@ struct UnansweredCase {
   std::chrono::seconds limit;  // the opening's
   std::chrono::milliseconds waited;
 };
+
+void PrintTo(const UnansweredCase& c, std::ostream* os) { *os << c.name; }
 
 class UnansweredPingsTest : public BarrierTest, public ::testing::WithParamInterface<UnansweredCase> {};
 
