@@ -514,7 +514,8 @@ struct SignerConnection::Impl {
   common::Status sendBarrierPing(Clock::time_point deadline) {
     barrier = Barrier{};
     barrier.awaited = true;
-    barrier.payload = "testar " + std::to_string(++pingsSent);
+    barrier.payload = "testar ";
+    barrier.payload += std::to_string(++pingsSent);
     bool written = false;
     beast::error_code ec;
     if (Clock::now() < deadline) {
