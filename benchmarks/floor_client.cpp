@@ -13,10 +13,19 @@
 //                                            sends nothing for them)
 //   floor-client run PORT REQUESTS           sends each line of REQUESTS to
 //                                            wss://127.0.0.1:PORT/signer/
+//   floor-client run-writes PORT REQUESTS    the same, plus the writes that the
+//                                            job mandates and nothing else
+//                                            (the write floor): each reply as
+//                                            one line of responses.log, and
+//                                            the base64 text of its
+//                                            "signature", found by its key
+//                                            alone, decoded into a file of
+//                                            its own (N.sig), both in the
+//                                            working directory
 //
-// "run" ends with one line on the error output: "floor-client: N requests,
-// T reply bytes, largest L". Exit status 0, or 1 with the reason on the
-// error output.
+// "run" and "run-writes" end with one line on the error output:
+// "floor-client: N requests, T reply bytes, largest L". Exit status 0, or 1
+// with the reason on the error output.
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 
@@ -37,6 +46,8 @@
 #include "driver/catalogue.h"
 #include "json/reader.h"
 #include "json/writer.h"
+#include "platform/files.h"
+#include "requests/base64.h"
 
 namespace {
 
@@ -71,7 +82,33 @@ int render(const std::string& cataloguePath, const std::string& requestsPath) {
 
 constexpr const char* kHost = "127.0.0.1";
 
-int run(const std::string& port, const std::string& requestsPath) {
+/// The mandated writes for one reply: the reply as one line of `log`, and
+/// the decoded "signature" (when the reply has one) as the file N.sig.
+common::Status writeReply(platform::OutputFile& log, std::string_view reply, std::size_t n) {
+  const std::string_view parts[] = {reply, "\n"};
+  if (common::Status status = log.writeParts(parts); !status.ok()) return status;
+  constexpr std::string_view kKey = "\"signature\":\"";
+  const std::size_t key = reply.find(kKey);
+  if (key == std::string_view::npos) return common::Status::Ok();
+  const std::size_t begin = key + kKey.size();
+  const std::size_t end = reply.find('"', begin);
+  if (end == std::string_view::npos) return common::Status::Ok();
+  common::Result<std::unique_ptr<platform::OutputFile>> file =
+      platform::OutputFile::create(std::to_string(n) + ".sig", 0644);
+  if (!file.ok()) return file.error();
+  requests::Base64Outcome decoded = requests::decodeBase64To(reply.substr(begin, end - begin), *file.value());
+  if (decoded.writeError) return *decoded.writeError;
+  return common::Status::Ok();
+}
+
+int run(const std::string& port, const std::string& requestsPath, bool writes) {
+  std::unique_ptr<platform::OutputFile> log;
+  if (writes) {
+    common::Result<std::unique_ptr<platform::OutputFile>> created =
+        platform::OutputFile::create("responses.log", 0666);
+    if (!created.ok()) return fail(created.message());
+    log = std::move(created).value();
+  }
   std::ifstream requests(requestsPath, std::ios::binary);
   if (!requests) return fail("cannot read " + requestsPath);
 
@@ -101,6 +138,10 @@ int run(const std::string& port, const std::string& requestsPath) {
   while (std::getline(requests, request)) {
     ws.write(net::buffer(request));
     ws.read(reply);
+    if (log) {
+      const std::string_view text(static_cast<const char*>(reply.cdata().data()), reply.size());
+      if (common::Status status = writeReply(*log, text, count + 1); !status.ok()) return fail(status.message());
+    }
     ++count;
     total += reply.size();
     largest = std::max(largest, reply.size());
@@ -119,11 +160,13 @@ int main(int argc, char** argv) {
   const std::string mode = argc == 4 ? argv[1] : "";
   try {
     if (mode == "render") return render(argv[2], argv[3]);
-    if (mode == "run") return run(argv[2], argv[3]);
+    if (mode == "run") return run(argv[2], argv[3], false);
+    if (mode == "run-writes") return run(argv[2], argv[3], true);
   } catch (const std::exception& e) {
     return fail(e.what());
   }
   std::cerr << "usage: floor-client render CATALOGUE REQUESTS\n"
-               "       floor-client run PORT REQUESTS\n";
+               "       floor-client run PORT REQUESTS\n"
+               "       floor-client run-writes PORT REQUESTS\n";
   return 2;
 }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <deque>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -46,6 +47,8 @@ constexpr const char* kOrigin = "http://localhost/";
 constexpr std::chrono::seconds kCloseBound{1};
 /// How long the rest of a closing handshake that the signer started may take.
 constexpr std::chrono::seconds kPeerCloseBound{1};
+/// The longest wait for the pong of the ping sent right after opening.
+constexpr std::chrono::seconds kOpeningPongBound{5};
 /// Bounds of the step by which a message's buffer grows: half the bytes
 /// received so far, within these.
 constexpr std::size_t kMinReadStep = 4 * 1024;
@@ -92,10 +95,24 @@ struct SignerConnection::Impl {
     beast::error_code ec;
   };
 
+  /// A ping of ours whose pong marks a point in what the signer sends: a
+  /// signer that handles its frames in order sends the pong after everything
+  /// it sent before reading the ping.
+  struct Barrier {
+    bool awaited = false;            // its pong has not been taken yet
+    std::string payload;             // of the ping, new for each one
+    bool pongSeen = false;           // the pong has arrived
+    bool messageBeforePong = false;  // a data message had begun when it did
+  };
+
   std::string url;
   Address address;
   std::chrono::seconds openLimit;  // for opening and every reopening
   IncomingMessage incoming;        // the next data message
+  std::deque<std::string> early;   // data messages that came before the opening ping's pong
+  Barrier barrier;
+  std::uint64_t pingsSent = 0;     // ever: each ping's payload is new
+  bool answersPings = true;        // the last opening's ping got its pong
   std::uint64_t received = 0;      // payload bytes received, ever
   net::io_context ioc{1};
   ssl::context tls{ssl::context::tls_client};
@@ -244,7 +261,14 @@ struct SignerConnection::Impl {
     ws->read_message_max(0);
     ws->auto_fragment(false);
     ws->text(true);
-    ws->control_callback([this](websocket::frame_type kind, beast::string_view) {
+    ws->control_callback([this](websocket::frame_type kind, beast::string_view payload) {
+      if (kind == websocket::frame_type::pong) {
+        if (barrier.awaited && !barrier.pongSeen && payload == barrier.payload) {
+          barrier.pongSeen = true;
+          barrier.messageBeforePong = !ws->is_message_done();
+        }
+        return;
+      }
       if (kind != websocket::frame_type::close) return;
       // The signer closes: answering and ending TLS need not wait for the read deadline.
       closeReceived = true;
@@ -298,6 +322,8 @@ struct SignerConnection::Impl {
       ws.reset();
     }
     incoming = IncomingMessage{};
+    early.clear();
+    barrier = Barrier{};
     lost = true;
   }
 
@@ -378,12 +404,18 @@ struct SignerConnection::Impl {
     return common::Status::Ok();
   }
 
-  /// Runs handlers until `done` is true or `deadline` passes. At the deadline
-  /// the transport is closed and false is returned. A close frame from the
-  /// signer brings the deadline forward (see connectSteps).
+  /// Runs handlers until `done` is true or `deadline` passes; false at the
+  /// deadline (the caller decides what becomes of the transport). A close
+  /// frame from the signer brings the deadline forward (see connectSteps).
   bool runUntil(const bool& done, Clock::time_point deadline) {
+    return runUntilTrue([&done] { return done; }, deadline);
+  }
+
+  /// The same until `done()` is true.
+  template <typename Done>
+  bool runUntilTrue(Done&& done, Clock::time_point deadline) {
     runDeadline = deadline;
-    while (!done) {
+    while (!done()) {
       if (Clock::now() >= runDeadline) return false;
       if (ioc.stopped()) ioc.restart();
       try {
@@ -412,11 +444,26 @@ struct SignerConnection::Impl {
     }
     if (!runUntil(written, writeDeadline)) return failure("write", beast::error::timeout);
     if (ec) return failure("write", ec);
+    // The barrier's ping follows the request (see startBarrier).
+    if (answersPings) return sendBarrierPing(writeDeadline);
     return common::Status::Ok();
+  }
+
+  /// Hands the oldest message kept by the opening to `out`; false when none is kept.
+  bool takeEarly(std::string& out) {
+    if (early.empty()) return false;
+    if (out.empty()) {
+      out.swap(early.front());
+    } else {
+      out.append(early.front());
+    }
+    early.pop_front();
+    return true;
   }
 
   common::Status readMessage(std::string& out) {
     if (lost || !ws) return lostError("read");
+    if (takeEarly(out)) return common::Status::Ok();
     closeReceived = false;
     if (!runUntil(incoming.done, readDeadline)) return failure("read", beast::error::timeout);
     return deliver(out);
@@ -424,6 +471,7 @@ struct SignerConnection::Impl {
 
   common::Result<bool> takeWaitingMessage(std::string& out, Clock::time_point finishBy) {
     if (lost || !ws) return lostError("read");
+    if (takeEarly(out)) return true;
     closeReceived = false;
     // Whatever has already arrived is read now; nothing waits for more.
     if (ioc.stopped()) ioc.restart();
@@ -441,6 +489,124 @@ struct SignerConnection::Impl {
     common::Status status = deliver(out);
     if (!status.ok()) return status.error();
     return true;
+  }
+
+  // The barrier. A ping goes out with a payload of its own; every data
+  // message that arrives before its pong (or had begun to arrive when the
+  // pong came, its frames around the pong) was sent before the signer read
+  // the ping. The armed read is never cancelled to stop waiting: the io_context
+  // just stops running once the pong is seen, and the read goes on later.
+  //
+  // The ping goes out right behind each request rather than after its
+  // answer: a signer that handles its frames in order reads it only once it
+  // has sent everything for the request, so its pong still comes after all
+  // of that, and it is usually there by the time the answer has been taken
+  // in, where a ping sent after the answer would cost a round trip of its
+  // own per test. A pong that comes before the answer has ended shows a
+  // signer that answers pings at once: startBarrier then sends a ping anew,
+  // so that the barrier at least follows the answer.
+
+  /// Sends a new barrier ping by `deadline`; at the deadline the transport is
+  /// dropped. A write that fails is no failure here: it leaves no barrier,
+  /// and the stream to the armed read, which fails too and tells why (a
+  /// signer that dropped the connection, say, rather than "operation
+  /// canceled").
+  common::Status sendBarrierPing(Clock::time_point deadline) {
+    barrier = Barrier{};
+    barrier.awaited = true;
+    barrier.payload = "testar ";
+    barrier.payload += std::to_string(++pingsSent);
+    bool written = false;
+    beast::error_code ec;
+    if (Clock::now() < deadline) {
+      ws->async_ping(websocket::ping_data(barrier.payload.c_str()), [&](const beast::error_code& error) {
+        ec = error;
+        written = true;
+      });
+    }
+    if (!runUntil(written, deadline)) return failure("write", beast::error::timeout);
+    if (ec) barrier = Barrier{};
+    return common::Status::Ok();
+  }
+
+  enum class BarrierStep {
+    kMessage,   ///< `incoming` holds a whole message that came before the pong.
+    kPong,      ///< The pong came and nothing before it is left; the barrier is over.
+    kDeadline,  ///< Neither by the deadline.
+  };
+
+  /// Runs until the next message before the barrier's pong is whole, or the pong.
+  BarrierStep awaitBarrier(Clock::time_point deadline) {
+    if (!incoming.done && !barrier.pongSeen &&
+        !runUntilTrue([this] { return incoming.done || barrier.pongSeen; }, deadline)) {
+      return BarrierStep::kDeadline;
+    }
+    if (barrier.pongSeen && !barrier.messageBeforePong) {
+      barrier = Barrier{};
+      return BarrierStep::kPong;
+    }
+    if (!runUntil(incoming.done, deadline)) return BarrierStep::kDeadline;
+    barrier.messageBeforePong = false;
+    return BarrierStep::kMessage;
+  }
+
+  common::Status startBarrier() {
+    if (lost || !ws) return lostError("write");
+    // The io_context has not run since the answer's last message was taken:
+    // a pong seen by now came before the answer ended.
+    if (!answersPings || (barrier.awaited && !barrier.pongSeen)) return common::Status::Ok();
+    closeReceived = false;
+    return sendBarrierPing(writeDeadline);
+  }
+
+  common::Result<bool> takeSurplusMessage(std::string& out, Clock::time_point finishBy) {
+    if (!barrier.awaited) return takeWaitingMessage(out, finishBy);
+    if (lost || !ws) return lostError("read");
+    closeReceived = false;
+    switch (awaitBarrier(finishBy)) {
+      case BarrierStep::kPong:
+        return false;
+      case BarrierStep::kDeadline:
+        return failure("read", beast::error::timeout);
+      case BarrierStep::kMessage:
+        break;
+    }
+    common::Status status = deliver(out);
+    if (!status.ok()) return status.error();
+    return true;
+  }
+
+  /// Right after opening: one ping, and at most `limit` to wait for its pong.
+  /// Data messages that come first are kept for takeWaitingMessage. Without
+  /// a pong in time, answersPings is false and barriers are off. A failure
+  /// drops the transport.
+  common::Status awaitOpeningPong(std::chrono::seconds limit) {
+    const Clock::time_point deadline = deadlineAfter(std::min(limit, kOpeningPongBound));
+    answersPings = true;
+    closeReceived = false;
+    if (common::Status sent = sendBarrierPing(deadline); !sent.ok()) return sent;
+    for (;;) {
+      switch (awaitBarrier(deadline)) {
+        case BarrierStep::kPong:
+          return common::Status::Ok();
+        case BarrierStep::kDeadline:
+          // A message half in at the deadline stays for takeWaitingMessage.
+          if (!barrier.pongSeen) answersPings = false;
+          barrier = Barrier{};
+          return common::Status::Ok();
+        case BarrierStep::kMessage:
+          break;
+      }
+      std::string message;
+      if (common::Status status = deliver(message); !status.ok()) return status;
+      early.push_back(std::move(message));
+    }
+  }
+
+  /// Opens the connection (connect), then settles whether its signer answers pings.
+  common::Status open() {
+    if (common::Status status = connect(openLimit); !status.ok()) return status;
+    return awaitOpeningPong(openLimit);
   }
 
   /// Sends the client close frame with status 1000 (masked, as a client must)
@@ -494,14 +660,15 @@ auto guardedIo(SignerConnection::Impl& impl, const std::string& operation, Body&
   }
 }
 
+/// The connection, opened within `limit`; with `pingFirst`, also its opening ping's wait.
 common::Result<std::unique_ptr<SignerConnection::Impl>> openImpl(const std::string& url,
-                                                                 std::chrono::seconds limit) {
+                                                                 std::chrono::seconds limit, bool pingFirst) {
   auto address = parseAddress(url);
   if (!address.ok()) return address.error();
   return guarded("dial " + url, common::ErrorKind::kConnection,
                  [&]() -> common::Result<std::unique_ptr<SignerConnection::Impl>> {
                    auto impl = std::make_unique<SignerConnection::Impl>(url, address.value(), limit);
-                   common::Status status = impl->connect(limit);
+                   common::Status status = pingFirst ? impl->open() : impl->connect(limit);
                    if (!status.ok()) return status.error();
                    return impl;
                  });
@@ -511,7 +678,7 @@ common::Result<std::unique_ptr<SignerConnection::Impl>> openImpl(const std::stri
 
 common::Result<std::unique_ptr<SignerConnection>> SignerConnection::open(const std::string& url,
                                                                          std::chrono::seconds limit) {
-  auto impl = openImpl(url, limit);
+  auto impl = openImpl(url, limit, true);
   if (!impl.ok()) return impl.error();
   return std::unique_ptr<SignerConnection>(new SignerConnection(std::move(impl).value()));
 }
@@ -527,7 +694,7 @@ bool SignerConnection::lost() const { return impl_->lost; }
 common::Status SignerConnection::reopen() {
   return guardedIo(*impl_, "dial", [&] {
     impl_->close();
-    return impl_->connect(impl_->openLimit);
+    return impl_->open();
   });
 }
 
@@ -556,11 +723,16 @@ common::Result<bool> SignerConnection::takeWaitingMessage(std::string& out,
   return guardedIo(*impl_, "read", [&] { return impl_->takeWaitingMessage(out, finishBy); });
 }
 
+common::Status SignerConnection::startBarrier() {
+  return guardedIo(*impl_, "write", [&] { return impl_->startBarrier(); });
+}
+
 common::Result<bool> SignerConnection::takeSurplusMessage(std::string& out,
                                                          Clock::time_point finishBy) {
-  // A message still on its way cannot be told from one sent later.
-  return takeWaitingMessage(out, finishBy);
+  return guardedIo(*impl_, "read", [&] { return impl_->takeSurplusMessage(out, finishBy); });
 }
+
+bool SignerConnection::answersPings() const { return impl_->answersPings; }
 
 std::uint64_t SignerConnection::bytesReceived() const { return impl_->received; }
 
@@ -573,7 +745,7 @@ void SignerConnection::close() {
 }
 
 common::Status probe(const std::string& url, std::chrono::seconds limit) {
-  auto impl = openImpl(url, limit);
+  auto impl = openImpl(url, limit, false);
   if (!impl.ok()) return impl.error();
   try {
     impl.value()->close();

@@ -13,6 +13,16 @@
 // frame header announces. Any transport failure, a passed deadline, the end of
 // the stream or running out of memory mid-message closes the connection and
 // marks it lost; reopen() starts afresh.
+//
+// Barriers: the signer's protocol pairs no answer with its request, but a
+// WebSocket ping can. A signer that handles its frames in order answers a
+// ping only after it has sent everything it sent for the requests before it,
+// so every data message that arrives before the pong of a ping sent after a
+// request was sent for that request. Right after each opening one
+// ping settles whether the signer answers pings at all (at most 5 s, less
+// when the opening limit is smaller); if it does not, that connection runs
+// without barriers. A signer that answers pings at once while it still has
+// answers to send defeats the barrier: what it sends late arrives after it.
 #pragma once
 
 #include <chrono>
@@ -54,7 +64,8 @@ class MessageChannel {
   virtual common::Status reopen() = 0;
   /// Deadline for the next sends (absolute). Fails when the connection is lost.
   virtual common::Status setWriteDeadline(Clock::time_point deadline) = 0;
-  /// Sends `payload` as one text message in a single final frame.
+  /// Sends `payload` as one text message in a single final frame, followed by
+  /// a barrier ping when the signer answers pings (see startBarrier).
   virtual common::Status sendText(std::string_view payload) = 0;
   /// Deadline for the next reads (absolute). Fails when the connection is lost.
   virtual common::Status setReadDeadline(Clock::time_point deadline) = 0;
@@ -64,15 +75,31 @@ class MessageChannel {
   /// left as it was.
   virtual common::Status readMessage(std::string& out) = 0;
   /// Takes a data message that began arriving before this call, without
-  /// waiting when none has: false when nothing is waiting. A message that has
-  /// only partly arrived is read to its end, by `finishBy`. Failures as for
+  /// waiting when none has: false when nothing is waiting. Messages that came
+  /// before the opening ping's pong come first. A message that has only
+  /// partly arrived is read to its end, by `finishBy`. Failures as for
   /// readMessage.
   virtual common::Result<bool> takeWaitingMessage(std::string& out, Clock::time_point finishBy) = 0;
-  /// Once the answer to a request has been read (or its read failed and the
-  /// connection stayed open), takes the next data message that the signer
-  /// sent for that request: false when there is none left. Failures as for
-  /// readMessage.
+  /// Call as soon as the answer to a request has been read (or its read
+  /// failed and the connection stayed open): sets the barrier whose pong
+  /// takeSurplusMessage waits for. That is the ping sent behind the request,
+  /// unless its pong came before the answer ended (a signer that answers
+  /// pings at once): then a new ping goes out now, bounded by the write
+  /// deadline. Does nothing when the signer does not answer pings. A ping
+  /// not written by the write deadline loses the connection; one whose write
+  /// fails leaves no barrier, and the next read tells why the connection
+  /// failed.
+  virtual common::Status startBarrier() = 0;
+  /// After startBarrier(), takes the next data message that the signer sent
+  /// before the barrier's pong (true), or ends the barrier once the pong has
+  /// come (false); pongs of other pings are ignored. Waits by `finishBy`;
+  /// a pong that has not come by then is a timeout (kTimeout, the
+  /// connection lost). Without a barrier under way: takeWaitingMessage.
+  /// Failures as for readMessage.
   virtual common::Result<bool> takeSurplusMessage(std::string& out, Clock::time_point finishBy) = 0;
+  /// False when the ping sent right after the last opening got no pong in
+  /// time: the connection then runs without barriers.
+  virtual bool answersPings() const = 0;
   /// Payload bytes received since the connection was opened, those of a
   /// message still arriving included.
   virtual std::uint64_t bytesReceived() const = 0;
@@ -82,9 +109,10 @@ class MessageChannel {
 class SignerConnection : public MessageChannel {
  public:
   /// Parses `url` and opens the connection, connecting and both handshakes
-  /// bounded by `limit` (as is every reopen()). Errors: an address that does
-  /// not parse (the parser's text alone), or the connection failure's
-  /// description, naming the address and the cause.
+  /// bounded by `limit` (as is every reopen()), then waits for the opening
+  /// ping's pong. Errors: an address that does not parse (the parser's text
+  /// alone), or the connection failure's description, naming the address and
+  /// the cause (a failure while waiting for the pong too).
   static common::Result<std::unique_ptr<SignerConnection>> open(const std::string& url,
                                                                 std::chrono::seconds limit);
   ~SignerConnection() override;
@@ -97,8 +125,9 @@ class SignerConnection : public MessageChannel {
   common::Status setReadDeadline(Clock::time_point deadline) override;
   common::Status readMessage(std::string& out) override;
   common::Result<bool> takeWaitingMessage(std::string& out, Clock::time_point finishBy) override;
-  /// Here: a message that began arriving before the call (takeWaitingMessage).
+  common::Status startBarrier() override;
   common::Result<bool> takeSurplusMessage(std::string& out, Clock::time_point finishBy) override;
+  bool answersPings() const override;
   std::uint64_t bytesReceived() const override;
 
   /// Sends a close frame with status 1000 and closes the transport at once,
@@ -113,7 +142,7 @@ class SignerConnection : public MessageChannel {
 };
 
 /// Opens a connection to `url` and closes it at once with status 1000 (the
-/// readiness probe). Bounded by `limit`. Ok when the opening succeeded.
+/// readiness probe; no ping). Bounded by `limit`. Ok when the opening succeeded.
 common::Status probe(const std::string& url, std::chrono::seconds limit);
 
 /// True when something accepts a TCP connection at the host and port of `url`

@@ -13,6 +13,12 @@ void RunReport::add(requests::Verdict verdict) {
     warnedAboutUnasked_ = true;
     errors_.log("Warning: the signer sent messages that no request asked for; see " + detailedLogName_);
   }
+  if (verdict.withoutBarrier && !warnedAboutPings_) {
+    warnedAboutPings_ = true;
+    errors_.log(
+        "Warning: the signer does not answer WebSocket pings; a second answer to a request is found only when it "
+        "arrives before the next request");
+  }
   synthetic_.log(syntheticLine(verdict));
   ++total_;
   if (verdict.passed()) ++passed_;

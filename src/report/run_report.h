@@ -19,8 +19,9 @@ namespace report {
 class RunReport {
  public:
   /// `synthetic` gets each verdict's line. The warning about messages nobody
-  /// asked for goes once to `errors`, naming `detailedLogName`. Verdicts of
-  /// passed tests are kept only when `keepAll` (for the JUnit report).
+  /// asked for goes once to `errors`, naming `detailedLogName`, and so does
+  /// the one about a signer that answers no pings. Verdicts of passed tests
+  /// are kept only when `keepAll` (for the JUnit report).
   RunReport(logging::LineLogger& synthetic, logging::LineLogger& errors, std::string detailedLogName,
             bool keepAll);
 
@@ -55,6 +56,7 @@ class RunReport {
   std::string detailedLogName_;
   bool keepAll_;
   bool warnedAboutUnasked_ = false;
+  bool warnedAboutPings_ = false;
   long long total_ = 0;
   long long passed_ = 0;
   long long unwrittenSignedFiles_ = 0;

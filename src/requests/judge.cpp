@@ -33,6 +33,7 @@ Verdict judge(const TestInput& test, const ExchangeOutcome& exchange, int surplu
   verdict.description = test.description;
   verdict.unaskedMessages = exchange.unaskedMessages;
   verdict.surplusMessages = surplusMessages;
+  verdict.withoutBarrier = exchange.withoutBarrier;
   switch (exchange.ending) {
     case ExchangeOutcome::Ending::kRequestUnreadable:
       verdict.kind = Kind::kRequestUnreadable;

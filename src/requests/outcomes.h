@@ -25,6 +25,7 @@ struct ExchangeOutcome {
   std::string detail;                ///< Not answered: the detailed log's account.
   std::chrono::seconds timeLimit{};  ///< kTimedOut: the limit that passed.
   int unaskedMessages = 0;           ///< Messages discarded before the request went out.
+  bool withoutBarrier = false;       ///< The connection runs without barriers: its signer answers no pings.
 };
 
 /// What the golden-file step did with an answer.

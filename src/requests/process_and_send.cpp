@@ -63,6 +63,7 @@ class Exchange {
       received_ = false;
       failed(Ending::kFailed, "out of memory", "out of memory during message ID " + id_);
     }
+    outcome_.withoutBarrier = !ws_.answersPings();
     Verdict verdict = judge(test_, outcome_, surplus_, golden_);
     verdict.unwrittenSignedFiles = unwrittenSignedFiles_;
     verdict.elapsed = Clock::now() - start_;
@@ -103,12 +104,18 @@ class Exchange {
     if (!reopenIfLost()) return;
     if (!send(request)) return;
 
-    if (receive(response_)) {
+    const bool answered = receive(response_);
+    // The barrier is set at once (a ping anew, if the signer answered the
+    // request's ping early), so that its pong is on its way while the answer
+    // is logged and saved.
+    if (!ws_.lost()) (void)ws_.startBarrier();
+    if (answered) {
       received_ = true;
       takeAnswer(response_, reqType);
     }
     // Whatever else the signer sent for this request is no answer to the next one.
-    surplus_ = discard(&connection::MessageChannel::takeSurplusMessage, "after the response for message ID ");
+    surplus_ = discard(&connection::MessageChannel::takeSurplusMessage, "after the response for message ID ",
+                       readDeadline_);
   }
 
   /// What the HTML report shows of a failed test, bounded whatever the
@@ -146,12 +153,16 @@ class Exchange {
 
   /// Takes messages with `take` until none is left, logging each one that
   /// is not blank as "Discarded unexpected message from the signer " +
-  /// `where` + the id. A failure ends the taking (a connection that fails
-  /// meanwhile, a message that never finished arriving or the signer gone, is
-  /// logged as any failed read, lost, and reopened before the next send).
-  /// Returns how many were logged.
+  /// `where` + the id, waiting by `finishBy` (for a message still arriving,
+  /// or for the barrier's pong). A failure ends the taking (a connection that
+  /// fails meanwhile, a message that never finished arriving or the signer
+  /// gone, is logged as any failed read, lost, and reopened before the next
+  /// send). Returns how many were logged.
   int discard(Take take, const char* where) {
-    const Clock::time_point finishBy = connection::deadlineAfter(settings_.testTimeout);
+    return discard(take, where, connection::deadlineAfter(settings_.testTimeout));
+  }
+
+  int discard(Take take, const char* where, Clock::time_point finishBy) {
     int discarded = 0;
     while (!ws_.lost()) {
       std::string message;
@@ -184,6 +195,8 @@ class Exchange {
       return false;
     }
     detailed_.log("Reconnected to " + ws_.url() + " before message ID " + id_);
+    // What the new connection brought before its opening ping's pong is no answer either.
+    outcome_.unaskedMessages += discard(&connection::MessageChannel::takeWaitingMessage, "before message ID ");
     return true;
   }
 
@@ -205,8 +218,8 @@ class Exchange {
 
   /// Reads one JSON value, which must end its message but for blanks.
   bool receive(json::MaybeObject& response) {
-    if (common::Status status = ws_.setReadDeadline(connection::deadlineAfter(settings_.testTimeout));
-        !status.ok()) {
+    readDeadline_ = connection::deadlineAfter(settings_.testTimeout);
+    if (common::Status status = ws_.setReadDeadline(readDeadline_); !status.ok()) {
       connectionFailure("Error receiving response for message ID ", status);
       return false;
     }
@@ -343,6 +356,7 @@ class Exchange {
   json::MaybeObject response_;
   bool received_ = false;  ///< `response_` holds the response (a golden test consumes it).
   Evidence evidence_;      ///< Gathered as the test goes, kept when it fails.
+  Clock::time_point readDeadline_;  // of the response, and of the barrier after it
 };
 
 }  // namespace

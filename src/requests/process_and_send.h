@@ -23,12 +23,12 @@ inline constexpr const char* kVolatileKeys[] = {"notAfterDateCertificate", "Sign
 /// settings.ignorePaths' paths are replaced by "(ignored)" first, and update
 /// mode warns on the error output of a recorded error response for a test not
 /// expected to fail. Then every further message the signer sent for this
-/// request is discarded and counted, and requests::judge decides the verdict.
-/// Every step is written to `detailedLogger` (golden-file write failures to
-/// the error output); the verdict is returned, not written. With
-/// settings.keepEvidence a failed verdict carries its evidence (evidence.h).
-/// Messages that hold only blanks are dropped without a line wherever they
-/// come. Never ends the run:
+/// request (all that arrives before the pong of the connection's barrier) is
+/// discarded and counted, and requests::judge decides the verdict. Every step
+/// is written to `detailedLogger` (golden-file write failures to the error
+/// output); the verdict is returned, not written. With settings.keepEvidence
+/// a failed verdict carries its evidence (evidence.h). Messages that hold
+/// only blanks are dropped without a line wherever they come. Never ends the run:
 /// memory exhausted by one response fails that test only.
 Verdict ProcessAndSend(connection::MessageChannel& ws, const TestInput& test,
                        const config::RunSettings& settings, logging::LineLogger& detailedLogger);

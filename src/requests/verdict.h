@@ -48,6 +48,7 @@ struct Verdict {
   bool receivedFileRewritten = false;
   /// Failed, when the run keeps evidence (see evidence.h); else null.
   std::shared_ptr<const Evidence> evidence;
+  bool withoutBarrier = false;  ///< The signer answers no pings: no barrier closed this test's answers.
 
   bool passed() const {
     return kind == Kind::kSuccess || kind == Kind::kExpectedFailure || kind == Kind::kGoldenUpdated;

@@ -57,6 +57,12 @@ void RunTest::SetUp() {
   environment_ = {"SSL_CERT_FILE=" + testsupport::caFile()};
 }
 
+void RunTest::restartSigner(std::vector<std::string> signerArgs) {
+  signer_.reset();
+  signer_ = std::make_unique<testsupport::StandinSigner>(testsupport::serverCertificate(), std::move(signerArgs));
+  ASSERT_NE(signer_->port(), 0);
+}
+
 testsupport::ProcessOutcome RunTest::runTestar(const std::vector<std::string>& args) {
   testsupport::RunOptions options;
   options.workingDirectory = dir_.path().string();

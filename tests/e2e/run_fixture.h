@@ -43,6 +43,9 @@ class RunTest : public testing::Test {
  protected:
   void SetUp() override;
 
+  /// Replaces the stand-in with one started with `signerArgs` (see
+  /// tools/standin_signer/main.cpp).
+  void restartSigner(std::vector<std::string> signerArgs);
   /// Writes `catalogue` to cat.json and runs testar -t cat.json -ws PORT `args`.
   testsupport::ProcessOutcome runCatalogue(const std::string& catalogue,
                                            std::vector<std::string> args = {});

@@ -158,6 +158,9 @@ Script readScript(const json::Object& request) {
     if (key == "reply" && value.isString()) script.reply = value.asString();
     if (key == "extra" && value.isString()) script.extra = value.asString();
     if (key == "delayMs") script.delayMs = count(value, 0);
+    if (key == "extraDelayMs") script.extraDelayMs = count(value, 0);
+    if (key == "extraApart") script.extraApart = flag;
+    if (key == "nagle") script.nagle = flag;
     if (key == "fragments") script.fragments = std::max(1, count(value, 1));
     if (key == "frameBytes") script.frameBytes = byteCount(value, 0);
     if (key == "signatureBytes" && value.kind() == json::Value::Kind::kDouble)
@@ -174,7 +177,6 @@ Script readScript(const json::Object& request) {
     if (key == "repeat") replyTimes = count(value, 1);
     if (key == "extraRepeat") extraTimes = count(value, 1);
     if (key == "twice") script.twice = flag;
-    if (key == "extraDelayMs") script.extraDelayMs = count(value, 0);
   }
   if (script.reply && replyTimes != 1) script.reply = repeated(*script.reply, replyTimes);
   if (script.extra && extraTimes != 1) script.extra = repeated(*script.extra, extraTimes);

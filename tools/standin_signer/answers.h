@@ -18,8 +18,14 @@
 //                      one write, so that they arrive together
 //   "extraRepeat": n   the extra message is its text n times over
 //   "twice": true      answer twice: the extra message is the reply itself
-//   "extraDelayMs": n  wait n milliseconds after the reply before the extra
-//                      message, which then goes out in a write of its own
+//   "extraApart": true   send the extra message in a write of its own, right
+//                      after the reply's
+//   "extraDelayMs": n  send the extra message n milliseconds after the reply,
+//                      in a write of its own (what happens to pings meanwhile
+//                      is the server's ping mode: see session.h)
+//   "nagle": true      from this answer on, the connection's writes may be
+//                      held back and joined (TCP_NODELAY off), as many
+//                      servers write
 //   "close": true      answer with a close frame (1000) instead
 //   "drop": true       drop the TCP connection without a close frame instead
 //   "noReply": true    answer nothing
@@ -61,7 +67,9 @@ struct Script {
   std::string pingPayload = "hello";
   std::optional<std::string> extra;
   bool twice = false;
+  bool extraApart = false;
   int extraDelayMs = 0;
+  bool nagle = false;
   bool close = false;
   bool drop = false;
   bool noReply = false;

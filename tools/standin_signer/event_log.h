@@ -7,6 +7,8 @@
 //   handshake: 404 TARGET / handshake: 403 ORIGIN   a rejected one
 //   request: TEXT                                   a text message received
 //   request(binary): BYTES                          a binary message received
+//   ping: PAYLOAD                                   a ping received (answered unless the
+//                                                   stand-in drops pings)
 //   pong: PAYLOAD                                   a pong received
 //   close: CODE                                     a close frame received
 //   ended: CAUSE                                    a connection ended otherwise

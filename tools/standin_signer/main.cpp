@@ -3,7 +3,8 @@
 // signer. Each connection is served on its own thread.
 //
 //   standin-signer --cert FILE --key FILE [--port N] [--port-file FILE] [--log FILE]
-//                  [--lifeline PORT]
+//                  [--lifeline PORT] [--pings sequential|async|drop]
+//                  [--greeting TEXT] [--close-at-open]
 //
 // It also takes the signer's launch arguments, so that a `java` script can
 // start it: "-Dws=PORT" sets the port, "-test-config PATH" is announced on the
@@ -16,7 +17,12 @@
 // --lifeline PORT, until the connection it makes at start to 127.0.0.1:PORT
 // ends: a process that cannot kill it (a Windows test under Wine, which
 // starts it detached) holds the other end, and closing it, or ending, stops
-// the stand-in.
+// the stand-in. --pings says what becomes of the client's pings (see
+// session.h): handled in order with the requests (sequential, the default),
+// answered at once even while a delayed extra message is to come (async), or
+// never answered (drop). --greeting sends a text message to each connection
+// right after its opening handshake, before anything is read;
+// --close-at-open closes each connection (1000) right then.
 #include <signal.h>
 
 #include <cstdio>
@@ -49,6 +55,8 @@ struct Options {
   std::string portFile;
   std::string log;
   std::string lifeline;
+  std::string pings = "sequential";
+  standin::ServerBehaviour behaviour;
 };
 
 /// Connects to the loopback `port` and ends the process as soon as that
@@ -83,7 +91,8 @@ bool startsWith(const std::string& text, const std::string& prefix) {
 int usage(const std::string& problem) {
   std::cerr << "standin-signer: " << problem << "\n"
             << "usage: standin-signer --cert FILE --key FILE [--port N] [--port-file FILE] "
-               "[--log FILE] [--lifeline PORT]\n";
+               "[--log FILE] [--lifeline PORT] [--pings sequential|async|drop] [--greeting TEXT] "
+               "[--close-at-open]\n";
   return 2;
 }
 
@@ -140,6 +149,12 @@ int main(int argc, char** argv) {
       ok = value(options.log);
     } else if (arg == "--lifeline") {
       ok = value(options.lifeline);
+    } else if (arg == "--pings") {
+      ok = value(options.pings);
+    } else if (arg == "--greeting") {
+      ok = value(options.behaviour.greeting);
+    } else if (arg == "--close-at-open") {
+      options.behaviour.closeAtOpen = true;
     } else if (startsWith(arg, "-Dws=")) {
       options.port = arg.substr(5);
     } else if (arg == "-test-config") {
@@ -161,6 +176,14 @@ int main(int argc, char** argv) {
     holdLifeline(options.lifeline);
   }
   if (!validPort(options.port)) return usage("invalid port \"" + options.port + "\"");
+  standin::PingMode& pings = options.behaviour.pings;
+  if (options.pings == "async") {
+    pings = standin::PingMode::kAsync;
+  } else if (options.pings == "drop") {
+    pings = standin::PingMode::kDrop;
+  } else if (options.pings != "sequential") {
+    return usage("invalid ping mode \"" + options.pings + "\"");
+  }
 
   boost::system::error_code ec;
   ssl::context tls(ssl::context::tls_server);
@@ -202,8 +225,8 @@ int main(int argc, char** argv) {
     tcp::socket socket(ioc);
     acceptor.accept(socket, ec);
     if (ec) continue;
-    std::thread([socket = std::move(socket), &tls, &log]() mutable {
-      standin::serveConnection(std::move(socket), tls, log);
+    std::thread([socket = std::move(socket), &tls, &log, &behaviour = options.behaviour]() mutable {
+      standin::serveConnection(std::move(socket), tls, log, behaviour);
     }).detach();
   }
 }

@@ -22,9 +22,10 @@ TEST_F(ProbeTest, SucceedsAgainstARunningSignerAndClosesWithStatus1000) {
   common::Status status = probe(signer.url(), 5s);
   ASSERT_TRUE(status.ok()) << status.message();
   EXPECT_TRUE(signer.waitForLogLine("close: 1000"));
-  // Nothing was sent on the probe's connection.
+  // Nothing was sent on the probe's connection, not even a ping.
   for (const std::string& line : signer.logLines()) {
     EXPECT_THAT(line, ::testing::Not(HasSubstr("request")));
+    EXPECT_THAT(line, ::testing::Not(HasSubstr("ping")));
   }
 }
 

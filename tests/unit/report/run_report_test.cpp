@@ -82,6 +82,22 @@ TEST_F(RunReportTest, CountsUnwrittenSignedFilesOfPassedAndFailedTestsAlike) {
   EXPECT_EQ(report.passed(), 2) << "a file the harness could not write changes no verdict";
 }
 
+TEST_F(RunReportTest, WarnsOnceAboutASignerThatAnswersNoPingsAndTheRunStaysClean) {
+  RunReport report(synthetic_, errors_, "detailed.log", false);
+  report.add(verdict(Kind::kSuccess, "A"));
+  EXPECT_EQ(errorSink_.text, "");
+  for (const char* id : {"B", "C"}) {
+    Verdict unfenced = verdict(Kind::kSuccess, id);
+    unfenced.withoutBarrier = true;
+    report.add(unfenced);
+  }
+  EXPECT_THAT(errorSink_.lines(),
+              ElementsAre("Warning: the signer does not answer WebSocket pings; a second answer to a request is "
+                          "found only when it arrives before the next request"));
+  EXPECT_FALSE(report.discardedUnasked()) << "a warning alone does not make the run unclean";
+  EXPECT_EQ(report.failed(), 0);
+}
+
 TEST_F(RunReportTest, JUnitCasesCarryTheVerdicts) {
   RunReport report(synthetic_, errors_, "detailed.log", true);
   Verdict failed = verdict(Kind::kGoldenDiffers, "G", "signxml");

@@ -37,6 +37,7 @@ TEST_P(JudgeTest, DecidesTheKind) {
   exchange.command = "sign";
   exchange.error = c.error;
   exchange.unaskedMessages = 3;
+  exchange.withoutBarrier = true;
   std::optional<GoldenOutcome> golden;
   if (c.golden) golden = GoldenOutcome{*c.golden, "g/T1.golden", "problem"};
 
@@ -46,6 +47,7 @@ TEST_P(JudgeTest, DecidesTheKind) {
   EXPECT_EQ(verdict.command, "sign");
   EXPECT_EQ(verdict.surplusMessages, c.surplus);
   EXPECT_EQ(verdict.unaskedMessages, 3);
+  EXPECT_TRUE(verdict.withoutBarrier);
   EXPECT_EQ(verdict.error.has_value(), c.kind == Kind::kFailure && c.error.has_value())
       << "only a failure on an error key carries the signer's error";
 }

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -35,7 +36,10 @@ class ScriptedChannel : public connection::MessageChannel {
   bool lost() const override { return lost_; }
   Status reopen() override {
     ++reopens;
-    if (reopenResult.ok()) lost_ = false;
+    if (reopenResult.ok()) {
+      lost_ = false;
+      waiting.insert(waiting.end(), atOpening.begin(), atOpening.end());
+    }
     return reopenResult;
   }
   Status setWriteDeadline(connection::Clock::time_point) override { return writeDeadlineResult; }
@@ -76,6 +80,12 @@ class ScriptedChannel : public connection::MessageChannel {
     waiting.pop_front();
     return true;
   }
+  Status startBarrier() override {
+    ++barriers;
+    barrierReads = reads;
+    if (onBarrier) onBarrier();
+    return Status();
+  }
   common::Result<bool> takeSurplusMessage(std::string& out, connection::Clock::time_point) override {
     ++surplusTakes;
     if (surplus.empty()) return false;
@@ -84,6 +94,7 @@ class ScriptedChannel : public connection::MessageChannel {
     surplus.pop_front();
     return true;
   }
+  bool answersPings() const override { return answersPings_; }
   std::uint64_t bytesReceived() const override { return received; }
 
   struct Incoming {
@@ -103,6 +114,11 @@ class ScriptedChannel : public connection::MessageChannel {
   std::deque<std::string> surplus;  // sent for the request after its answer
   int surplusTakes = 0;
   std::optional<Error> waitingFailure;  // what taking one more waiting message meets
+  int barriers = 0;
+  int barrierReads = -1;  // reads made when the last barrier was started
+  std::function<void()> onBarrier;
+  bool answersPings_ = true;
+  std::deque<std::string> atOpening;  // what each reopening brings before its opening pong
   std::uint64_t received = 0;
   std::vector<std::string> sent;
   int reads = 0;
@@ -450,6 +466,7 @@ TEST_F(ProcessAndSendTest, AReadThatFailedButKeptTheConnectionIsFollowedByItsRes
 TEST_F(ProcessAndSendTest, ALostConnectionIsNotAskedForMore) {
   channel_.queueFailure(Error{"closed by peer", ErrorKind::kConnection});
   EXPECT_FALSE(send(kSignPdf, "T1"));
+  EXPECT_EQ(channel_.barriers, 0);
   EXPECT_EQ(channel_.surplusTakes, 0);
 }
 
@@ -469,6 +486,62 @@ TEST_F(ProcessAndSendTest, WaitingMessageThatFailsOnItsWayIsLoggedAndTheConnecti
                           "Reconnected to wss://127.0.0.1:65156/signer/ before message ID T2",
                           "Received response for message ID T2: map[mine:true]"));
   EXPECT_THAT(syntheticLines(), ElementsAre("ID: T2, Status: Success, Command: sign"));
+}
+
+TEST_F(ProcessAndSendTest, TheBarrierIsSetAsSoonAsTheAnswerIsReadBeforeItIsLoggedOrSaved) {
+  // A value over two messages: the barrier comes after the last of them.
+  channel_.queue(R"({"signature":)");
+  channel_.queue(R"("SGVsbG8="})");
+  std::vector<std::string> linesAtBarrier;
+  bool savedAtBarrier = true;
+  channel_.onBarrier = [&] {
+    linesAtBarrier = detailedLines();
+    savedAtBarrier = std::filesystem::exists(dir_.path() / "T1.pdf");
+  };
+  EXPECT_TRUE(send(kSignPdf, "T1"));
+  EXPECT_EQ(channel_.barriers, 1);
+  EXPECT_EQ(channel_.barrierReads, 2);
+  EXPECT_THAT(linesAtBarrier, ElementsAre("Sending request for message ID T1: map[command:sign type:pdf]"));
+  EXPECT_FALSE(savedAtBarrier);
+  EXPECT_EQ(testsupport::readTextFile(dir_.path() / "T1.pdf"), "Hello");
+  EXPECT_GE(channel_.surplusTakes, 1) << "the surplus is taken after the barrier";
+}
+
+TEST_F(ProcessAndSendTest, AReadThatFailedButKeptTheConnectionSetsTheBarrierToo) {
+  for (const char* answer : {"oops", "[1]", "{} {}"}) {
+    SCOPED_TRACE(answer);
+    ScriptedChannel channel;
+    channel.queue(answer);
+    testsupport::MemorySink s, d;
+    logging::LineLogger synthetic(s), detailed(d);
+    EXPECT_FALSE(exchangeOn(channel, kSignPdf, synthetic, detailed).passed());
+    EXPECT_EQ(channel.barriers, 1);
+    EXPECT_EQ(channel.surplusTakes, 1);
+  }
+}
+
+TEST_F(ProcessAndSendTest, WhatAReopeningBringsBeforeItsOpeningPongIsDiscardedBeforeTheRequest) {
+  channel_.lost_ = true;
+  channel_.atOpening = {"hello", "\n"};
+  channel_.queue("{}");
+  EXPECT_TRUE(send(kSignPdf, "T2"));
+  EXPECT_EQ(verdict_.unaskedMessages, 1);
+  EXPECT_THAT(detailedLines(), ElementsAre("Sending request for message ID T2: map[command:sign type:pdf]",
+                                           "Reconnected to wss://127.0.0.1:65156/signer/ before message ID T2",
+                                           "Discarded unexpected message from the signer before message ID T2: hello",
+                                           "Received response for message ID T2: map[]"));
+  EXPECT_THAT(channel_.sent, ElementsAre(R"({"command":"sign","type":"pdf"})"));
+}
+
+TEST_F(ProcessAndSendTest, AVerdictTellsWhenItsConnectionRunsWithoutBarriers) {
+  channel_.queue("{}");
+  EXPECT_TRUE(send(kSignPdf, "T1"));
+  EXPECT_FALSE(verdict_.withoutBarrier);
+  channel_.answersPings_ = false;
+  channel_.queue("{}");
+  EXPECT_TRUE(send(kSignPdf, "T2"));
+  EXPECT_TRUE(verdict_.withoutBarrier);
+  EXPECT_EQ(verdict_.kind, requests::Verdict::Kind::kSuccess);
 }
 
 TEST_F(ProcessAndSendTest, UnreadableRequestLeavesWaitingMessagesForTheNextTest) {
