@@ -392,9 +392,10 @@ struct SignerConnection::Impl {
   }
 
   /// Hands the message read to `out` (moved when `out` is empty) and starts
-  /// reading the next one; a failed read drops the transport instead.
-  common::Status deliver(std::string& out) {
-    if (incoming.ec) return failure("read", incoming.ec);
+  /// reading the next one; a failed read drops the transport instead, its
+  /// error naming `operation`.
+  common::Status deliver(std::string& out, const char* operation = "read") {
+    if (incoming.ec) return failure(operation, incoming.ec);
     if (out.empty()) {
       out.swap(incoming.payload);
     } else {
@@ -507,11 +508,11 @@ struct SignerConnection::Impl {
   // so that the barrier at least follows the answer.
 
   /// Sends a new barrier ping by `deadline`; at the deadline the transport is
-  /// dropped. A write that fails is no failure here: it leaves no barrier,
+  /// dropped (the error naming `operation`). A write that fails is no failure here: it leaves no barrier,
   /// and the stream to the armed read, which fails too and tells why (a
   /// signer that dropped the connection, say, rather than "operation
   /// canceled").
-  common::Status sendBarrierPing(Clock::time_point deadline) {
+  common::Status sendBarrierPing(Clock::time_point deadline, const char* operation = "write") {
     barrier = Barrier{};
     barrier.awaited = true;
     barrier.payload = "testar ";
@@ -524,7 +525,7 @@ struct SignerConnection::Impl {
         written = true;
       });
     }
-    if (!runUntil(written, deadline)) return failure("write", beast::error::timeout);
+    if (!runUntil(written, deadline)) return failure(operation, beast::error::timeout);
     if (ec) barrier = Barrier{};
     return common::Status::Ok();
   }
@@ -579,12 +580,12 @@ struct SignerConnection::Impl {
   /// Right after opening: one ping, and at most `limit` to wait for its pong.
   /// Data messages that come first are kept for takeWaitingMessage. Without
   /// a pong in time, answersPings is false and barriers are off. A failure
-  /// drops the transport.
+  /// drops the transport; its error is the opening's ("dial ...").
   common::Status awaitOpeningPong(std::chrono::seconds limit) {
     const Clock::time_point deadline = deadlineAfter(std::min(limit, kOpeningPongBound));
     answersPings = true;
     closeReceived = false;
-    if (common::Status sent = sendBarrierPing(deadline); !sent.ok()) return sent;
+    if (common::Status sent = sendBarrierPing(deadline, "dial"); !sent.ok()) return sent;
     for (;;) {
       switch (awaitBarrier(deadline)) {
         case BarrierStep::kPong:
@@ -598,7 +599,7 @@ struct SignerConnection::Impl {
           break;
       }
       std::string message;
-      if (common::Status status = deliver(message); !status.ok()) return status;
+      if (common::Status status = deliver(message, "dial"); !status.ok()) return status;
       early.push_back(std::move(message));
     }
   }

@@ -23,6 +23,8 @@
 // when the opening limit is smaller); if it does not, that connection runs
 // without barriers. A signer that answers pings at once while it still has
 // answers to send defeats the barrier: what it sends late arrives after it.
+// Each ping's payload is "testar " and the count of pings sent since the
+// connection was first opened, the opening's being 1.
 #pragma once
 
 #include <chrono>
@@ -91,8 +93,9 @@ class MessageChannel {
   /// failed.
   virtual common::Status startBarrier() = 0;
   /// After startBarrier(), takes the next data message that the signer sent
-  /// before the barrier's pong (true), or ends the barrier once the pong has
-  /// come (false); pongs of other pings are ignored. Waits by `finishBy`;
+  /// before the barrier's pong (true; a message whose frames came around the
+  /// pong too), or ends the barrier once the pong has come (false); pongs of
+  /// other pings are ignored. Waits by `finishBy`;
   /// a pong that has not come by then is a timeout (kTimeout, the
   /// connection lost). Without a barrier under way: takeWaitingMessage.
   /// Failures as for readMessage.

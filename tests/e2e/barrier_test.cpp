@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/background_fixture.h"
 #include "e2e/run_fixture.h"
 
 namespace {
@@ -135,6 +136,15 @@ TEST_F(RunTest, WhatEachOpeningBringsBeforeItsPongIsDiscardedBeforeTheNextReques
   EXPECT_THAT(details, Contains("Reconnected to wss://127.0.0.1:" + portText() + "/signer/ before message ID AFTER"));
   EXPECT_THAT(details, Contains("Discarded unexpected message from the signer before message ID AFTER: hello"));
   EXPECT_THAT(synthetic(), Contains("ID: AFTER, Status: Success, Command: sign"));
+}
+
+TEST_F(RunTest, ASignerThatClosesBeforeAnsweringTheOpeningPingEndsTheRunAsAFailedOpening) {
+  restartSigner({"--close-at-open"});
+  auto outcome = runCatalogue("[" + entry("A") + "]");
+  EXPECT_EQ(outcome.exitStatus, 1);
+  EXPECT_EQ(e2e::fatalLine(outcome),
+            "dial wss://127.0.0.1:" + portText() + "/signer/: the signer closed the connection (close code 1000)");
+  EXPECT_FALSE(exists("synthetic.log") && !synthetic().empty());
 }
 
 }  // namespace

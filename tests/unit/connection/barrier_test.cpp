@@ -278,7 +278,7 @@ TEST_F(BarrierTest, ASignerThatClosesWhileTheOpeningPongIsAwaitedFailsTheOpening
   auto opened = SignerConnection::open(signer_->url(), kTestLimit);
   ASSERT_FALSE(opened.ok());
   EXPECT_EQ(opened.kind(), common::ErrorKind::kConnection);
-  EXPECT_THAT(opened.message(), HasSubstr("the signer closed the connection (close code 1000)"));
+  EXPECT_EQ(opened.message(), "dial " + signer_->url() + ": the signer closed the connection (close code 1000)");
 }
 
 }  // namespace
