@@ -59,6 +59,12 @@ Verdict judge(const TestInput& test, const ExchangeOutcome& exchange, int surplu
         if (verdict.kind == Kind::kFailure) verdict.error = exchange.error;
       }
       if (verdict.passed() && surplusMessages > 0) verdict.kind = Kind::kMoreThanOneAnswer;
+      if (verdict.passed() && exchange.restUnknown) {
+        // Nothing proves that this answer was the signer's only one.
+        verdict.kind = Kind::kTimeout;
+        verdict.timeLimit = exchange.timeLimit;
+        verdict.detail = exchange.restDetail;
+      }
       return verdict;
   }
   verdict.cause = exchange.cause;

@@ -18,8 +18,10 @@ namespace requests {
 /// step when there is one (updated, not written, matches, not found,
 /// differs), else by its `error` key against the test's expectation (success,
 /// failure, expected failure, should have failed). A verdict that passes
-/// becomes kMoreThanOneAnswer when `surplusMessages` > 0; one that failed
-/// keeps its kind. elapsed is left for the caller.
+/// becomes kMoreThanOneAnswer when `surplusMessages` > 0, or kTimeout when
+/// the rest of what the signer sent for it did not come in time
+/// (exchange.restUnknown): a pass must be proven. One that failed keeps its
+/// kind. elapsed is left for the caller.
 Verdict judge(const TestInput& test, const ExchangeOutcome& exchange, int surplusMessages,
               const std::optional<GoldenOutcome>& golden);
 

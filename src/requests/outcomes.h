@@ -23,9 +23,14 @@ struct ExchangeOutcome {
   std::optional<std::string> error;  ///< kAnswered: the rendering of the response's `error`, when it has the key.
   std::string cause;                 ///< kFailed, kRequestUnreadable: what went wrong, in a few words.
   std::string detail;                ///< Not answered: the detailed log's account.
-  std::chrono::seconds timeLimit{};  ///< kTimedOut: the limit that passed.
+  std::chrono::seconds timeLimit{};  ///< kTimedOut, restUnknown: the limit that passed.
   int unaskedMessages = 0;           ///< Messages discarded before the request went out.
   bool withoutBarrier = false;       ///< The connection runs without barriers: its signer answers no pings.
+  /// After the answer, the read deadline passed before all that the signer
+  /// sent for the request was in (the barrier's pong, or a message still
+  /// arriving): whether it sent more is unknown. `restDetail` says why.
+  bool restUnknown = false;
+  std::string restDetail;
 };
 
 /// What the golden-file step did with an answer.

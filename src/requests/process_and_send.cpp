@@ -114,8 +114,14 @@ class Exchange {
       takeAnswer(response_, reqType);
     }
     // Whatever else the signer sent for this request is no answer to the next one.
+    std::optional<std::string> timedOut;
     surplus_ = discard(&connection::MessageChannel::takeSurplusMessage, "after the response for message ID ",
-                       readDeadline_);
+                       readDeadline_, &timedOut);
+    if (timedOut) {
+      outcome_.restUnknown = true;
+      outcome_.restDetail = std::move(*timedOut);
+      outcome_.timeLimit = settings_.testTimeout;
+    }
   }
 
   /// What the HTML report shows of a failed test, bounded whatever the
@@ -157,18 +163,22 @@ class Exchange {
   /// or for the barrier's pong). A failure ends the taking (a connection that
   /// fails meanwhile, a message that never finished arriving or the signer
   /// gone, is logged as any failed read, lost, and reopened before the next
-  /// send). Returns how many were logged.
+  /// send); when it is the deadline passing, its line goes to `timedOut` if
+  /// given. Returns how many were logged.
   int discard(Take take, const char* where) {
     return discard(take, where, connection::deadlineAfter(settings_.testTimeout));
   }
 
-  int discard(Take take, const char* where, Clock::time_point finishBy) {
+  int discard(Take take, const char* where, Clock::time_point finishBy,
+              std::optional<std::string>* timedOut = nullptr) {
     int discarded = 0;
     while (!ws_.lost()) {
       std::string message;
       common::Result<bool> taken = (ws_.*take)(message, finishBy);
       if (!taken.ok()) {
-        detailed_.log(std::string("Error receiving unexpected message ") + where + id_ + ": " + taken.message());
+        const std::string line = std::string("Error receiving unexpected message ") + where + id_ + ": " + taken.message();
+        detailed_.log(line);
+        if (timedOut != nullptr && taken.kind() == common::ErrorKind::kTimeout) *timedOut = line;
         break;
       }
       if (!taken.value()) break;

@@ -89,6 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "[" + entry("T", kSecond + R"(,"extraDelayMs":300)") + "," + entry("NEXT") + "]", {},
                    {"ID: T, Status: Success, Command: sign", "ID: NEXT, Status: Failure, Command: sign" + kTwice},
                    1, {kUnasked}},
+        // The barrier's pong has not come by the read deadline: whether the
+        // signer sent more for T is unknown, so T cannot pass.
+        SignerCase{"SecondAnswerLaterThanTheTimeoutFromASequentialSigner", {},
+                   "[" + entry("T", kSecond + R"(,"extraDelayMs":2500)") + "," + entry("NEXT") + "]",
+                   {"-timeout", "1"},
+                   {"ID: T, Status: Timeout, Command: sign", "ID: NEXT, Status: Success, Command: sign"}, 1, {}},
         SignerCase{"AnInvalidAnswerFollowedLaterByItsRest", {},
                    "[" + entry("T", R"("reply":"oops","extra":"{\"signature\":\"rest\"}","extraDelayMs":300)") +
                        "," + entry("NEXT") + "]",

@@ -94,6 +94,49 @@ INSTANTIATE_TEST_SUITE_P(
         JudgeCase{"UnreadableThenItsRest", Ending::kFailed, std::nullopt, false, std::nullopt, 1, Kind::kFailure}),
     [](const testing::TestParamInfo<JudgeCase>& info) { return info.param.name; });
 
+TEST(JudgeRestUnknownTest, AnAnswerWhoseRestDidNotComeInTimeCannotPass) {
+  // The barrier's pong (or a message still arriving) was not in by the read
+  // deadline: a verdict that would pass becomes a timeout; one that failed
+  // keeps its kind, and more messages still say so.
+  struct Case {
+    const char* name;
+    std::optional<std::string> error;
+    bool expectedToFail;
+    std::optional<Golden> golden;
+    int surplus;
+    Kind kind;
+  };
+  const std::vector<Case> cases = {
+      {"success", std::nullopt, false, std::nullopt, 0, Kind::kTimeout},
+      {"expected failure", "PIN", true, std::nullopt, 0, Kind::kTimeout},
+      {"golden match", std::nullopt, false, Golden::kMatches, 0, Kind::kTimeout},
+      {"golden updated", std::nullopt, false, Golden::kUpdated, 0, Kind::kTimeout},
+      {"error key", "PIN", false, std::nullopt, 0, Kind::kFailure},
+      {"golden differs", std::nullopt, false, Golden::kDiffers, 0, Kind::kGoldenDiffers},
+      {"answered twice", std::nullopt, false, std::nullopt, 1, Kind::kMoreThanOneAnswer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestInput test;
+    test.messageID = "T1";
+    test.expectedToFail = c.expectedToFail;
+    ExchangeOutcome exchange;
+    exchange.ending = Ending::kAnswered;
+    exchange.error = c.error;
+    exchange.restUnknown = true;
+    exchange.restDetail = "Error receiving unexpected message after the response for message ID T1: timeout";
+    exchange.timeLimit = std::chrono::seconds(4);
+    std::optional<GoldenOutcome> golden;
+    if (c.golden) golden = GoldenOutcome{*c.golden, "g/T1.golden", "problem"};
+    const Verdict verdict = judge(test, exchange, c.surplus, golden);
+    EXPECT_EQ(verdict.kind, c.kind);
+    if (c.kind == Kind::kTimeout) {
+      EXPECT_EQ(verdict.timeLimit, std::chrono::seconds(4));
+      EXPECT_EQ(verdict.detail, exchange.restDetail);
+    }
+  }
+}
+
 TEST(JudgeFieldsTest, EachKindCarriesTheFactsItsTextsNeed) {
   TestInput test;
   test.messageID = "T1";

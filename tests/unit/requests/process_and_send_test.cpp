@@ -88,6 +88,10 @@ class ScriptedChannel : public connection::MessageChannel {
   }
   common::Result<bool> takeSurplusMessage(std::string& out, connection::Clock::time_point) override {
     ++surplusTakes;
+    if (surplus.empty() && surplusFailure) {
+      lost_ = true;
+      return *std::exchange(surplusFailure, std::nullopt);
+    }
     if (surplus.empty()) return false;
     out += surplus.front();
     received += surplus.front().size();
@@ -114,6 +118,7 @@ class ScriptedChannel : public connection::MessageChannel {
   std::deque<std::string> surplus;  // sent for the request after its answer
   int surplusTakes = 0;
   std::optional<Error> waitingFailure;  // what taking one more waiting message meets
+  std::optional<Error> surplusFailure;  // what taking one more surplus message meets
   int barriers = 0;
   int barrierReads = -1;  // reads made when the last barrier was started
   std::function<void()> onBarrier;
@@ -461,6 +466,39 @@ TEST_F(ProcessAndSendTest, AReadThatFailedButKeptTheConnectionIsFollowedByItsRes
   EXPECT_THAT(syntheticLines(), ElementsAre("ID: T1, Status: Failure, Command: sign"));
   EXPECT_THAT(detailedLines().back(),
               R"(Discarded unexpected message from the signer after the response for message ID T1: {"rest":true})");
+}
+
+TEST_F(ProcessAndSendTest, AnAnswerWhoseRestDidNotComeByTheDeadlineIsATimeoutNotAPass) {
+  struct Case {
+    const char* name;
+    Error failure;
+    const char* syntheticLine;
+  };
+  const std::vector<Case> cases = {
+      // The barrier's pong never came: the signer may still send more for it.
+      {"deadline", Error{"read wss://127.0.0.1:65156/signer/: i/o timeout", ErrorKind::kTimeout},
+       "ID: T1, Status: Timeout, Command: sign"},
+      // The signer closed the connection: nothing more can come.
+      {"closed", Error{"read wss://127.0.0.1:65156/signer/: closed by peer", ErrorKind::kConnection},
+       "ID: T1, Status: Success, Command: sign"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedChannel channel;
+    channel.queue("{}");
+    channel.surplusFailure = c.failure;
+    testsupport::MemorySink s, d;
+    logging::LineLogger synthetic(s), detailed(d);
+    const requests::Verdict verdict = exchangeOn(channel, kSignPdf, synthetic, detailed);
+    EXPECT_THAT(s.lines(), ElementsAre(c.syntheticLine));
+    EXPECT_THAT(d.lines(), testing::Contains("Error receiving unexpected message after the response for message ID "
+                                             "T1: " + c.failure.message));
+    EXPECT_TRUE(channel.lost_);
+    if (verdict.kind == requests::Verdict::Kind::kTimeout) {
+      EXPECT_EQ(verdict.detail, "Error receiving unexpected message after the response for message ID T1: " +
+                                    c.failure.message);
+    }
+  }
 }
 
 TEST_F(ProcessAndSendTest, ALostConnectionIsNotAskedForMore) {
