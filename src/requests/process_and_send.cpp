@@ -105,6 +105,7 @@ class Exchange {
     if (!send(request)) return;
 
     const bool answered = receive(response_);
+    const std::uint64_t afterAnswer = ws_.bytesReceived();
     // The barrier is set at once (a ping anew, if the signer answered the
     // request's ping early), so that its pong is on its way while the answer
     // is logged and saved.
@@ -114,15 +115,28 @@ class Exchange {
       takeAnswer(response_, reqType);
     }
     // Whatever else the signer sent for this request is no answer to the next one.
-    std::optional<std::string> timedOut;
+    Taking taking;
     surplus_ = discard(&connection::MessageChannel::takeSurplusMessage, "after the response for message ID ",
-                       readDeadline_, &timedOut);
-    if (timedOut) {
+                       readDeadline_, &taking);
+    if (!taking.failure) return;
+    if (ws_.bytesReceived() - afterAnswer > taking.bytes) {
+      // A further message had begun to arrive: it counts, whole or not.
+      ++surplus_;
+    } else if (taking.timedOut) {
+      // Neither the barrier's pong nor anything else came by the deadline:
+      // nothing proves that the answer was the only one.
       outcome_.restUnknown = true;
-      outcome_.restDetail = std::move(*timedOut);
+      outcome_.restDetail = std::move(*taking.failure);
       outcome_.timeLimit = settings_.testTimeout;
     }
   }
+
+  /// How a taking of messages ended.
+  struct Taking {
+    std::uint64_t bytes = 0;             ///< Payload bytes of the messages taken, blank ones included.
+    std::optional<std::string> failure;  ///< The detailed line of the failure that ended it.
+    bool timedOut = false;               ///< That failure was the deadline passing.
+  };
 
   /// What the HTML report shows of a failed test, bounded whatever the
   /// sizes. The request is read again from the catalogue's text: it is not
@@ -163,14 +177,13 @@ class Exchange {
   /// or for the barrier's pong). A failure ends the taking (a connection that
   /// fails meanwhile, a message that never finished arriving or the signer
   /// gone, is logged as any failed read, lost, and reopened before the next
-  /// send); when it is the deadline passing, its line goes to `timedOut` if
-  /// given. Returns how many were logged.
+  /// send); `taking`, when given, tells how it ended. Returns how many were
+  /// logged.
   int discard(Take take, const char* where) {
     return discard(take, where, connection::deadlineAfter(settings_.testTimeout));
   }
 
-  int discard(Take take, const char* where, Clock::time_point finishBy,
-              std::optional<std::string>* timedOut = nullptr) {
+  int discard(Take take, const char* where, Clock::time_point finishBy, Taking* taking = nullptr) {
     int discarded = 0;
     while (!ws_.lost()) {
       std::string message;
@@ -178,10 +191,14 @@ class Exchange {
       if (!taken.ok()) {
         const std::string line = std::string("Error receiving unexpected message ") + where + id_ + ": " + taken.message();
         detailed_.log(line);
-        if (timedOut != nullptr && taken.kind() == common::ErrorKind::kTimeout) *timedOut = line;
+        if (taking != nullptr) {
+          taking->failure = line;
+          taking->timedOut = taken.kind() == common::ErrorKind::kTimeout;
+        }
         break;
       }
       if (!taken.value()) break;
+      if (taking != nullptr) taking->bytes += message.size();
       if (isBlank(message)) continue;
       ++discarded;
       detailed_.logWith([&](std::string& line) {

@@ -145,17 +145,18 @@ TEST_F(RunTest, TheSignersErrorTextCannotForgeAVerdictLine) {
   EXPECT_THAT(detailed(), Contains("!NOPREFIX!ID: FAKE, Status: Success, Command: sign\r\x1b[2K\xc2\x9b" "31m\xe2\x80\xae.exe]"));
 }
 
-TEST_F(RunTest, MessageThatNeverFinishesArrivingAfterAnAnswerIsLoggedAndTheConnectionReopened) {
+TEST_F(RunTest, MessageThatNeverFinishesArrivingAfterAnAnswerFailsItsTestAndTheConnectionIsReopened) {
   // A's answer is one whole frame "{}" and the first 2 bytes of a 10-byte
-  // frame that never comes: the look for what else the signer sent for A
-  // waits the -timeout for the rest, then says why it gave up, and B starts
-  // on a new connection.
+  // frame that never comes: the signer began a second message for A. The
+  // look for it ends with the connection, says why, and B starts on a new one.
   auto outcome = runCatalogue(
       R"([{"id":"A","messageContent":{"command":"sign","type":"text","standin":{"rawHex":"81027b7d810a6162"}}},)" +
           plain("B", "sign") + "]",
       {"-timeout", "1"});
-  EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
-  EXPECT_THAT(synthetic(), ElementsAre("ID: A, Status: Success, Command: sign", "ID: B, Status: Success, Command: sign"));
+  EXPECT_EQ(outcome.exitStatus, 1) << outcome.err;
+  EXPECT_THAT(synthetic(), ElementsAre("ID: A, Status: Failure, Command: sign, Error: the signer answered with 2 "
+                                       "messages, not one",
+                                       "ID: B, Status: Success, Command: sign"));
   const auto details = detailed();
   EXPECT_THAT(details, Contains(StartsWith("Error receiving unexpected message after the response for message ID A: ")));
   EXPECT_THAT(details, Contains(StartsWith("Reconnected to wss://127.0.0.1:" + portText() + "/signer/ before message ID B")));

@@ -90,6 +90,7 @@ class ScriptedChannel : public connection::MessageChannel {
     ++surplusTakes;
     if (surplus.empty() && surplusFailure) {
       lost_ = true;
+      received += surplusFailurePartialBytes;
       return *std::exchange(surplusFailure, std::nullopt);
     }
     if (surplus.empty()) return false;
@@ -119,6 +120,7 @@ class ScriptedChannel : public connection::MessageChannel {
   int surplusTakes = 0;
   std::optional<Error> waitingFailure;  // what taking one more waiting message meets
   std::optional<Error> surplusFailure;  // what taking one more surplus message meets
+  std::uint64_t surplusFailurePartialBytes = 0;  // of a message that failed on its way
   int barriers = 0;
   int barrierReads = -1;  // reads made when the last barrier was started
   std::function<void()> onBarrier;
@@ -472,21 +474,29 @@ TEST_F(ProcessAndSendTest, AnAnswerWhoseRestDidNotComeByTheDeadlineIsATimeoutNot
   struct Case {
     const char* name;
     Error failure;
+    std::uint64_t partialBytes;  // of a further message that had begun to arrive
     const char* syntheticLine;
   };
+  const Error deadline{"read wss://127.0.0.1:65156/signer/: i/o timeout", ErrorKind::kTimeout};
+  const Error closed{"read wss://127.0.0.1:65156/signer/: closed by peer", ErrorKind::kConnection};
   const std::vector<Case> cases = {
       // The barrier's pong never came: the signer may still send more for it.
-      {"deadline", Error{"read wss://127.0.0.1:65156/signer/: i/o timeout", ErrorKind::kTimeout},
-       "ID: T1, Status: Timeout, Command: sign"},
+      {"deadline", deadline, 0, "ID: T1, Status: Timeout, Command: sign"},
       // The signer closed the connection: nothing more can come.
-      {"closed", Error{"read wss://127.0.0.1:65156/signer/: closed by peer", ErrorKind::kConnection},
-       "ID: T1, Status: Success, Command: sign"},
+      {"closed", closed, 0, "ID: T1, Status: Success, Command: sign"},
+      // A further message had begun: the signer answered twice, whole or not.
+      {"closed inside a further message", closed, 2,
+       "ID: T1, Status: Failure, Command: sign, Error: the signer answered with 2 messages, not one"},
+      {"deadline inside a further message", deadline, 2,
+       "ID: T1, Status: Failure, Command: sign, Error: the signer answered with 2 messages, not one"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedChannel channel;
     channel.queue("{}");
+    channel.surplus = {"\n"};  // blank: no message, but its bytes are no partial one
     channel.surplusFailure = c.failure;
+    channel.surplusFailurePartialBytes = c.partialBytes;
     testsupport::MemorySink s, d;
     logging::LineLogger synthetic(s), detailed(d);
     const requests::Verdict verdict = exchangeOn(channel, kSignPdf, synthetic, detailed);
