@@ -22,9 +22,7 @@ class GoldenEmitter {
       const std::string& text = value.asString();
       detail::appendQuoted(out_, std::string_view(text).substr(0, detail::prefixLength(text, limits_.longestString)),
                            detail::HtmlCharacters::kKeep);
-      out_.append(kCutMark);
-      out_.append(std::to_string(text.size()));
-      out_.append(" bytes)");
+      detail::appendCutMark(out_, text.size());
       return;
     }
     detail::appendScalar(out_, value, detail::HtmlCharacters::kKeep);
@@ -53,8 +51,6 @@ class GoldenEmitter {
   }
 
  private:
-  static constexpr const char* kCutMark = "\u2026 (cut: ";
-
   /// Past the size limit, nothing more is written.
   bool full() const { return out_.size() - start_ > limits_.size; }
   void append(char c) {

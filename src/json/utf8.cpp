@@ -72,6 +72,20 @@ void appendUtf8(std::string& out, char32_t codePoint) {
 
 namespace json::detail {
 
+void appendCutMark(std::string& out, std::size_t bytes) {
+  out += "\u2026 (cut: ";
+  out += std::to_string(bytes);
+  out += " bytes)";
+}
+
+bool appendCutText(std::string& out, std::string_view text, std::size_t limit) {
+  const std::size_t shown = prefixLength(text, limit);
+  out.append(text.substr(0, shown));
+  if (shown == text.size()) return false;
+  appendCutMark(out, text.size());
+  return true;
+}
+
 std::size_t prefixLength(std::string_view text, std::size_t limit) {
   if (text.size() <= limit) return text.size();
   std::size_t end = limit;

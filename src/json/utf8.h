@@ -23,6 +23,14 @@ std::size_t wellFormedLength(const unsigned char* p, std::size_t available);
 /// with the sequence they belong to).
 std::size_t prefixLength(std::string_view text, std::size_t limit);
 
+/// Appends "\u2026 (cut: N bytes)": the mark that follows the start of a text
+/// of `bytes` bytes that was cut.
+void appendCutMark(std::string& out, std::size_t bytes);
+
+/// Appends `text` whole when it holds at most `limit` bytes; else its
+/// prefixLength(text, limit) first bytes and appendCutMark. True when cut.
+bool appendCutText(std::string& out, std::string_view text, std::size_t limit);
+
 /// Appends the UTF-8 encoding of `codePoint`. REQUIRES: a scalar value
 /// (at most U+10FFFF and not a surrogate).
 void appendUtf8(std::string& out, char32_t codePoint);

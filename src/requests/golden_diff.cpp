@@ -185,9 +185,8 @@ class DiffLines {
 /// `line` without its line feed, its start only when longer than `longest`.
 std::string shownLine(std::string_view line, std::size_t longest) {
   if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-  if (line.size() <= longest) return std::string(line);
-  std::string shown(line.substr(0, json::detail::prefixLength(line, longest)));
-  shown += "\u2026 (cut: " + std::to_string(line.size()) + " bytes)";
+  std::string shown;
+  json::detail::appendCutText(shown, line, longest);
   return shown;
 }
 

@@ -148,12 +148,7 @@ class Exchange {
       if (request.ok()) {
         evidence_.cut = !json::appendExcerptForm(evidence_.request, request.value(), limits) || evidence_.cut;
       } else {
-        const std::size_t shown = json::detail::prefixLength(test_.content, limits.size);
-        evidence_.request.assign(test_.content.substr(0, shown));
-        if (shown < test_.content.size()) {
-          evidence_.request += "\u2026 (cut: " + std::to_string(test_.content.size()) + " bytes)";
-          evidence_.cut = true;
-        }
+        evidence_.cut = json::detail::appendCutText(evidence_.request, test_.content, limits.size) || evidence_.cut;
       }
       if (received_ && !evidence_.response) keepResponseExcerpt(response_);
       verdict.evidence = std::make_shared<const Evidence>(std::move(evidence_));

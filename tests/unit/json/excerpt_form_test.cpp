@@ -84,4 +84,13 @@ TEST(PrefixLength, NeverEndsInsideACharacter) {
   }
 }
 
+TEST(CutText, AppendsTheWholeTextOrItsStartAndTheMark) {
+  std::string out = "> ";
+  EXPECT_FALSE(json::detail::appendCutText(out, "abc", 3));
+  EXPECT_EQ(out, "> abc");
+  out = "> ";
+  EXPECT_TRUE(json::detail::appendCutText(out, "ab\xC3\xA9z", 3));
+  EXPECT_EQ(out, "> ab\xE2\x80\xA6 (cut: 5 bytes)") << "never half a character";
+}
+
 }  // namespace
