@@ -114,21 +114,7 @@ class Exchange {
       received_ = true;
       takeAnswer(response_, reqType);
     }
-    // Whatever else the signer sent for this request is no answer to the next one.
-    Taking taking;
-    surplus_ = discard(&connection::MessageChannel::takeSurplusMessage, "after the response for message ID ",
-                       readDeadline_, &taking);
-    if (!taking.failure) return;
-    if (ws_.bytesReceived() - afterAnswer > taking.bytes) {
-      // A further message had begun to arrive: it counts, whole or not.
-      ++surplus_;
-    } else if (taking.timedOut) {
-      // Neither the barrier's pong nor anything else came by the deadline:
-      // nothing proves that the answer was the only one.
-      outcome_.restUnknown = true;
-      outcome_.restDetail = std::move(*taking.failure);
-      outcome_.timeLimit = settings_.testTimeout;
-    }
+    takeSurplus(afterAnswer);
   }
 
   /// How a taking of messages ended.
@@ -137,6 +123,26 @@ class Exchange {
     std::optional<std::string> failure;  ///< The detailed line of the failure that ended it.
     bool timedOut = false;               ///< That failure was the deadline passing.
   };
+
+  /// Whatever else the signer sent for this request (up to the barrier's
+  /// pong) is no answer to the next one: each message is counted in
+  /// surplus_, and so is one that had begun to arrive when the connection
+  /// failed (`afterAnswer`: bytes received once the answer was in). When
+  /// the deadline passed with nothing more, the rest is unknown.
+  void takeSurplus(std::uint64_t afterAnswer) {
+    Taking taking;
+    surplus_ = discard(&connection::MessageChannel::takeSurplusMessage, "after the response for message ID ",
+                       readDeadline_, &taking);
+    if (!taking.failure) return;
+    if (ws_.bytesReceived() - afterAnswer > taking.bytes) {
+      ++surplus_;
+    } else if (taking.timedOut) {
+      // Nothing proves that the answer was the only one.
+      outcome_.restUnknown = true;
+      outcome_.restDetail = std::move(*taking.failure);
+      outcome_.timeLimit = settings_.testTimeout;
+    }
+  }
 
   /// What the HTML report shows of a failed test, bounded whatever the
   /// sizes. The request is read again from the catalogue's text: it is not
