@@ -106,6 +106,18 @@ std::unique_ptr<HeadlessBrowser> HeadlessBrowser::open(const std::string& url,
     error = "cannot attach to the page: " + attached;
     return nullptr;
   }
+  // The page target starts on about:blank, which is complete at once; a test
+  // asks the page of `url` only once the navigation to it has loaded.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  std::string loaded;
+  while ((loaded = browser->evaluate("location.href !== 'about:blank' && document.readyState === 'complete'")) !=
+         "true") {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      error = "the page did not load: " + loaded;
+      return nullptr;
+    }
+    ::usleep(20 * 1000);
+  }
   return browser;
 }
 

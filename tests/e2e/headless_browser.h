@@ -11,8 +11,9 @@ namespace e2e {
 
 class HeadlessBrowser {
  public:
-  /// Starts the browser on `url` with a fresh profile in `profileDir`; null,
-  /// with `error` set, when it cannot be started.
+  /// Starts the browser on `url` with a fresh profile in `profileDir` and
+  /// returns once that page has loaded; null, with `error` set, when it
+  /// cannot be started or the page does not load within 30 seconds.
   static std::unique_ptr<HeadlessBrowser> open(const std::string& url, const std::filesystem::path& profileDir,
                                                std::string& error);
   ~HeadlessBrowser();
