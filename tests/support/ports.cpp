@@ -1,5 +1,7 @@
 #include "support/ports.h"
 
+#include <random>
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
@@ -10,9 +12,26 @@ namespace testsupport {
 namespace net = boost::asio;
 
 int unusedLoopbackPort() {
+  // Not a port the system hands out: every stand-in listens on port 0 and
+  // every connection takes a local port, both from the ephemeral range
+  // (32768 and up on Linux, 49152 and up on Windows), so a port chosen there
+  // and given to testar a moment later could be taken by a test running
+  // beside this one. Below that range only callers of this function choose,
+  // and at random.
+  static std::mt19937 pick{std::random_device{}()};
+  std::uniform_int_distribution<int> range(10000, 32000);
   net::io_context ioc;
-  net::ip::tcp::acceptor acceptor(ioc, {net::ip::address_v4::loopback(), 0});
-  return acceptor.local_endpoint().port();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const int port = range(pick);
+    boost::system::error_code ec;
+    net::ip::tcp::acceptor acceptor(ioc);
+    const net::ip::tcp::endpoint endpoint(net::ip::address_v4::loopback(), static_cast<unsigned short>(port));
+    acceptor.open(endpoint.protocol(), ec);
+    if (!ec) acceptor.bind(endpoint, ec);
+    if (!ec) return port;
+  }
+  ADD_FAILURE() << "no free loopback port between 10000 and 32000";
+  return 0;
 }
 
 struct SilentTcpListener::Socket {

@@ -5,7 +5,9 @@
 
 namespace testsupport {
 
-/// A loopback port that was free a moment ago: nothing listens on it now.
+/// A loopback port that was free a moment ago, chosen at random below the
+/// range the system hands out, so that no stand-in or connection of a test
+/// running beside this one takes it before testar listens on it.
 int unusedLoopbackPort();
 
 /// A TCP socket listening on a free loopback port that never accepts: the
