@@ -168,9 +168,7 @@ std::string HeadlessBrowser::call(const std::string& method, const std::string& 
 
 std::string HeadlessBrowser::evaluate(const std::string& expression) {
   const std::string wrapped =
-      "new Promise(done => document.readyState === 'complete' ? done() : addEventListener('load', () => done()))"
-      ".then(() => (" +
-      expression + ")).then(value => JSON.stringify(value === undefined ? null : value))";
+      "Promise.resolve((" + expression + ")).then(value => JSON.stringify(value === undefined ? null : value))";
   const std::string reply = call("Runtime.evaluate",
                                  "{\"expression\":" + jsonLiteral(wrapped) + ",\"awaitPromise\":true,\"returnByValue\":true}",
                                  session_);

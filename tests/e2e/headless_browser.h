@@ -20,8 +20,8 @@ class HeadlessBrowser {
   HeadlessBrowser(const HeadlessBrowser&) = delete;
   HeadlessBrowser& operator=(const HeadlessBrowser&) = delete;
 
-  /// Evaluates the JavaScript `expression` in the page once it has loaded
-  /// (a promise is waited for) and returns JSON.stringify of its value, or
+  /// Evaluates the JavaScript `expression` in the page (a promise is waited
+  /// for) and returns JSON.stringify of its value, or
   /// "error: ..." when the browser reports a failure or does not answer
   /// within 30 seconds.
   std::string evaluate(const std::string& expression);
