@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "json/utf8.h"
 #include "requests/golden_files.h"
+#include "text/utf8.h"
 
 namespace driver {
 namespace {
@@ -34,15 +34,13 @@ char32_t lowerLetter(char32_t c) {
 /// itself (above every character, so that it never equals one).
 char32_t nextFolded(std::string_view text, std::size_t& i) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data()) + i;
-  const std::size_t length = json::detail::wellFormedLength(bytes, text.size() - i);
+  const std::size_t length = text::wellFormedLength(bytes, text.size() - i);
   if (length == 0) {
     ++i;
     return 0x110000 + bytes[0];
   }
-  char32_t c = length == 1 ? bytes[0] : bytes[0] & (0xFF >> (length + 1));
-  for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (bytes[k] & 0x3F);
   i += length;
-  return lowerLetter(c);
+  return lowerLetter(text::codePointOf(bytes, length));
 }
 
 /// Orders texts as if their letters were all in lower case; 0 when they

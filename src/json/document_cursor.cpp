@@ -5,7 +5,7 @@
 #include "json/parser.h"
 #include "json/string_decoder.h"
 #include "json/text_position.h"
-#include "json/utf8.h"
+#include "text/utf8.h"
 
 namespace json {
 
@@ -38,7 +38,7 @@ class GrammarCheck : public detail::ParseHandler {
         ++i;
         continue;
       }
-      const std::size_t length = detail::wellFormedLength(bytes + i, body.size() - i);
+      const std::size_t length = text::wellFormedLength(bytes + i, body.size() - i);
       if (length == 0) {
         firstInvalid_ = static_cast<std::size_t>(body.data() + i - document_);
         return;

@@ -2,9 +2,10 @@
 #include <string>
 
 #include "json/string_escape.h"
-#include "json/utf8.h"
 #include "json/value_walk.h"
 #include "json/writer.h"
+#include "text/cut_text.h"
+#include "text/utf8.h"
 
 namespace json {
 
@@ -20,9 +21,9 @@ class GoldenEmitter {
     if (full()) return;
     if (value.isString() && value.asString().size() > limits_.longestString) {
       const std::string& text = value.asString();
-      detail::appendQuoted(out_, std::string_view(text).substr(0, detail::prefixLength(text, limits_.longestString)),
+      detail::appendQuoted(out_, std::string_view(text).substr(0, text::prefixLength(text, limits_.longestString)),
                            detail::HtmlCharacters::kKeep);
-      detail::appendCutMark(out_, text.size());
+      text::appendCutMark(out_, text.size());
       return;
     }
     detail::appendScalar(out_, value, detail::HtmlCharacters::kKeep);
@@ -45,7 +46,7 @@ class GoldenEmitter {
   bool finish() {
     if (out_.size() - start_ <= limits_.size) return true;
     const std::string_view written = std::string_view(out_).substr(start_);
-    out_.resize(start_ + detail::prefixLength(written, limits_.size));
+    out_.resize(start_ + text::prefixLength(written, limits_.size));
     out_.append("\n\u2026 (cut here)");
     return false;
   }

@@ -1,7 +1,7 @@
 #include "json/string_decoder.h"
 
 #include "json/byte_runs.h"
-#include "json/utf8.h"
+#include "text/utf8.h"
 
 namespace json::detail {
 
@@ -52,21 +52,21 @@ void appendDecodedString(std::string& out, std::string_view body) {
       const auto first = static_cast<char32_t>(unit);
       const long next = isHighSurrogate(first) ? escapedUnit(p + 6, end) : -1;
       if (next >= 0 && isLowSurrogate(static_cast<char32_t>(next))) {
-        appendUtf8(out, 0x10000 + ((first - 0xD800) << 10) + (static_cast<char32_t>(next) - 0xDC00));
+        text::appendUtf8(out, 0x10000 + ((first - 0xD800) << 10) + (static_cast<char32_t>(next) - 0xDC00));
         p += 12;
       } else {
         if (isHighSurrogate(first) || isLowSurrogate(first)) {
-          out.append(kReplacement);
+          out.append(text::kReplacement);
         } else {
-          appendUtf8(out, first);
+          text::appendUtf8(out, first);
         }
         p += 6;
       }
     } else if (byte >= 0x80) {
-      const std::size_t length = wellFormedLength(reinterpret_cast<const unsigned char*>(p),
+      const std::size_t length = text::wellFormedLength(reinterpret_cast<const unsigned char*>(p),
                                                   static_cast<std::size_t>(end - p));
       if (length == 0) {
-        out.append(kReplacement);
+        out.append(text::kReplacement);
         p += 1;
       } else {
         out.append(p, length);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "json/utf8.h"
+#include "text/utf8.h"
 
 namespace json {
 
@@ -15,7 +15,7 @@ TextPosition textPosition(std::string_view text, std::size_t offset) {
   if (i == 0 && before.starts_with(kByteOrderMark)) i = kByteOrderMark.size();
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   while (i < before.size()) {
-    const std::size_t length = detail::wellFormedLength(bytes + i, text.size() - i);
+    const std::size_t length = text::wellFormedLength(bytes + i, text.size() - i);
     i += length == 0 ? 1 : length;
     ++position.column;
   }

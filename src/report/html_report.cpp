@@ -4,14 +4,14 @@
 #include <cmath>
 #include <string_view>
 
-#include "json/utf8.h"
+#include "config/run_files.h"
 #include "report/content_hash.h"
 #include "report/html_assets.h"
 #include "report/html_text.h"
-#include "config/run_files.h"
 #include "report/run_report.h"
 #include "report/verdict_text.h"
 #include "requests/evidence.h"
+#include "text/utf8.h"
 
 namespace report {
 
@@ -190,7 +190,7 @@ class Page {
     }
     if (const std::string& story = texts.story; !story.empty()) {
       out_ += "<h3>What happened</h3>\n<pre class=\"detail\">";
-      const std::size_t shown = json::detail::prefixLength(story, requests::kEvidenceDetailSize);
+      const std::size_t shown = text::prefixLength(story, requests::kEvidenceDetailSize);
       text(std::string_view(story).substr(0, shown));
       if (shown < story.size()) out_ += "\n\u2026 (cut here)";
       out_ += "</pre>\n";

@@ -27,7 +27,7 @@ struct HtmlPolicy {
   void sequence(std::string& out, std::string_view s) const {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     if (s.size() == 2 && p[0] == 0xC2 && p[1] < 0xA0) {
-      out += json::detail::kReplacement;
+      out += text::kReplacement;
     } else {
       out.append(s);
     }

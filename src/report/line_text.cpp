@@ -1,6 +1,6 @@
 #include "report/line_text.h"
 
-#include "json/utf8.h"
+#include "text/utf8.h"
 
 namespace report {
 namespace {
@@ -45,13 +45,11 @@ void forEachShownPiece(std::string_view text, Piece&& piece) {
     } else if (c < 0x80) {
       escapedAs(i, 1, c);
       ++i;
-    } else if (const std::size_t length = json::detail::wellFormedLength(bytes + i, text.size() - i); length == 0) {
-      shownAs(i, 1, json::detail::kReplacement, 1);
+    } else if (const std::size_t length = text::wellFormedLength(bytes + i, text.size() - i); length == 0) {
+      shownAs(i, 1, text::kReplacement, 1);
       ++i;
     } else {
-      const char32_t codePoint = length == 2   ? ((c & 0x1f) << 6) | (bytes[i + 1] & 0x3f)
-                                 : length == 3 ? ((c & 0x0f) << 12) | ((bytes[i + 1] & 0x3f) << 6) | (bytes[i + 2] & 0x3f)
-                                               : 0x10000;  // beyond the ranges below
+      const char32_t codePoint = text::codePointOf(bytes + i, length);
       if (isEscaped(codePoint)) {
         escapedAs(i, length, codePoint);
       } else {
@@ -61,16 +59,6 @@ void forEachShownPiece(std::string_view text, Piece&& piece) {
     }
   }
   if (text.size() > plainStart) piece(text.substr(plainStart), plainCharacters, false);
-}
-
-/// Bytes of the first `characters` code points of well-formed UTF-8 `run`.
-std::size_t prefixBytes(std::string_view run, std::size_t characters) {
-  std::size_t seen = 0;
-  for (std::size_t at = 0; at < run.size(); ++at) {
-    const bool continuation = (static_cast<unsigned char>(run[at]) & 0xC0) == 0x80;
-    if (!continuation && seen++ == characters) return at;
-  }
-  return run.size();
 }
 
 }  // namespace
@@ -89,7 +77,7 @@ std::string oneLine(std::string_view text, std::size_t limit) {
   forEachShownPiece(text, [&](std::string_view piece, std::size_t count, bool whole) {
     if (characters > limit) return;  // cut for sure: the rest is only counted past
     if (cutAt == std::string::npos && characters + count > keep) {
-      cutAt = out.size() + (whole ? 0 : prefixBytes(piece, keep - characters));
+      cutAt = out.size() + (whole ? 0 : text::offsetOfCharacter(piece, keep - characters));
     }
     out += piece;
     characters += count;

@@ -8,20 +8,20 @@
 #include <string>
 #include <string_view>
 
-#include "json/byte_runs.h"
-#include "json/utf8.h"
+#include "text/byte_runs.h"
+#include "text/utf8.h"
 
 namespace report::detail {
 
 /// Length of the leading run of [p, end) that is copied as it is: printable
 /// ASCII other than & < > " ' and DEL.
 inline std::size_t plainMarkupRun(const char* p, const char* end) {
-  using json::detail::wordHasBelow;
-  using json::detail::wordHasByte;
-  return json::detail::runLength(
+  using text::wordHasBelow;
+  using text::wordHasByte;
+  return text::runLength(
       p, end,
       [](std::uint64_t w) {
-        return ((w & json::detail::kHighBits) | wordHasBelow(w, 0x20) | wordHasByte(w, '&') | wordHasByte(w, '<') |
+        return ((w & text::kHighBits) | wordHasBelow(w, 0x20) | wordHasByte(w, '&') | wordHasByte(w, '<') |
                 wordHasByte(w, '>') | wordHasByte(w, '"') | wordHasByte(w, '\'') | wordHasByte(w, 0x7F)) != 0;
       },
       [](unsigned char c) {
@@ -49,9 +49,9 @@ void appendEscaped(std::string& out, std::string_view text, const Policy& policy
       continue;
     }
     const std::size_t length =
-        json::detail::wellFormedLength(reinterpret_cast<const unsigned char*>(p), static_cast<std::size_t>(end - p));
+        text::wellFormedLength(reinterpret_cast<const unsigned char*>(p), static_cast<std::size_t>(end - p));
     if (length == 0) {
-      out += json::detail::kReplacement;
+      out += text::kReplacement;
       ++p;
     } else {
       policy.sequence(out, std::string_view(p, length));

@@ -23,7 +23,7 @@ struct XmlPolicy {
       case '\n': out += attribute ? "&#10;" : "\n"; break;
       case '\r': out += "&#13;"; break;
       case 0x7F: out += '\x7F'; break;  // XML 1.0 allows DEL
-      default: out += json::detail::kReplacement;  // a control character
+      default: out += text::kReplacement;  // a control character
     }
   }
 
@@ -31,7 +31,7 @@ struct XmlPolicy {
   void sequence(std::string& out, std::string_view s) const {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     if (s.size() == 3 && p[0] == 0xEF && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF)) {
-      out += json::detail::kReplacement;
+      out += text::kReplacement;
     } else {
       out.append(s);
     }

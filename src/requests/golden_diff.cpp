@@ -4,8 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "json/utf8.h"
 #include "requests/line_diff.h"
+#include "text/cut_text.h"
+#include "text/utf8.h"
 
 namespace requests {
 namespace {
@@ -58,31 +59,9 @@ std::vector<Change> changesOf(const detail::LineChanges& flags) {
   return changes;
 }
 
-bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 /// `line` without its line feed.
 std::string_view bodyOf(std::string_view line) {
   return !line.empty() && line.back() == '\n' ? line.substr(0, line.size() - 1) : line;
-}
-
-/// True when `body` has more than `limit` characters (UTF-8 sequences).
-bool longerThan(std::string_view body, std::size_t limit) {
-  if (body.size() <= limit) return false;  // never more characters than bytes
-  std::size_t characters = 0;
-  for (char c : body) {
-    if (!isContinuationByte(c) && ++characters > limit) return true;
-  }
-  return false;
-}
-
-/// Byte offset of character `n` (0-based) of `body`, or its size when it has
-/// no more than n characters.
-std::size_t offsetOfCharacter(std::string_view body, std::size_t n) {
-  std::size_t i = 0;
-  for (; i < body.size(); ++i) {
-    if (!isContinuationByte(body[i]) && n-- == 0) return i;
-  }
-  return i;
 }
 
 /// 1-based character column, in `a`, of the first character in which the
@@ -90,9 +69,9 @@ std::size_t offsetOfCharacter(std::string_view body, std::size_t n) {
 /// of the other).
 std::size_t firstDifferenceColumn(std::string_view a, std::string_view b) {
   std::size_t i = static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
-  while (i > 0 && i < a.size() && isContinuationByte(a[i])) --i;  // to the start of the character
+  while (i > 0 && i < a.size() && text::isContinuationByte(a[i])) --i;  // to the start of the character
   return 1 + static_cast<std::size_t>(std::count_if(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(i),
-                                                    [](char c) { return !isContinuationByte(c); }));
+                                                    [](char c) { return !text::isContinuationByte(c); }));
 }
 
 /// How a line is shown: whole, or cut around a column.
@@ -148,8 +127,8 @@ class DiffLines {
 
   void appendCut(std::string_view body, std::size_t column) {
     const std::size_t at = column - 1;
-    const std::size_t start = at > kCutReach ? offsetOfCharacter(body, at - kCutReach) : 0;
-    const std::size_t end = offsetOfCharacter(body, at + kCutReach);
+    const std::size_t start = at > kCutReach ? text::offsetOfCharacter(body, at - kCutReach) : 0;
+    const std::size_t end = text::offsetOfCharacter(body, at + kCutReach);
     if (start > 0) out_ += kEllipsis;
     out_.append(body.substr(start, end - start));
     if (end < body.size()) out_ += kEllipsis;
@@ -186,7 +165,7 @@ class DiffLines {
 std::string shownLine(std::string_view line, std::size_t longest) {
   if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
   std::string shown;
-  json::detail::appendCutText(shown, line, longest);
+  text::appendCutText(shown, line, longest);
   return shown;
 }
 
@@ -284,7 +263,7 @@ class HunkWriter {
   }
 
   Shown cutIfLong(std::string_view line, std::size_t column) const {
-    if (longLine_ == 0 || !longerThan(bodyOf(line), longLine_)) return Shown{};
+    if (longLine_ == 0 || !text::hasMoreCharactersThan(bodyOf(line), longLine_)) return Shown{};
     return Shown{true, column};
   }
 

@@ -7,14 +7,14 @@
 #include <utility>
 
 #include "json/reader.h"
-#include "json/text.h"
 #include "json/writer.h"
-#include "json/utf8.h"
 #include "requests/evidence.h"
 #include "requests/golden_files.h"
 #include "requests/ignore_paths.h"
 #include "requests/judge.h"
 #include "requests/signed_files.h"
+#include "text/cut_text.h"
+#include "text/utf8.h"
 
 namespace requests {
 namespace {
@@ -154,7 +154,7 @@ class Exchange {
       if (request.ok()) {
         evidence_.cut = !json::appendExcerptForm(evidence_.request, request.value(), limits) || evidence_.cut;
       } else {
-        evidence_.cut = json::detail::appendCutText(evidence_.request, test_.content, limits.size) || evidence_.cut;
+        evidence_.cut = text::appendCutText(evidence_.request, test_.content, limits.size) || evidence_.cut;
       }
       if (received_ && !evidence_.response) keepResponseExcerpt(response_);
       verdict.evidence = std::make_shared<const Evidence>(std::move(evidence_));
@@ -206,7 +206,7 @@ class Exchange {
         line += "Discarded unexpected message from the signer ";
         line += where;
         line += id_ + ": ";
-        json::appendValidUtf8(line, message);
+        text::appendValidUtf8(line, message);
       });
     }
     return discarded;
@@ -268,7 +268,7 @@ class Exchange {
     }
     if (!isBlank(rest)) {
       std::string cause = "data follows the JSON value in its message: ";
-      json::appendValidUtf8(cause, rest);
+      text::appendValidUtf8(cause, rest);
       receiveFailure(Ending::kFailed, cause);
       return false;
     }

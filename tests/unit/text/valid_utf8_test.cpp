@@ -1,4 +1,4 @@
-#include "json/text.h"
+#include "text/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ class ValidUtf8Test : public testing::TestWithParam<TextCase> {};
 
 TEST_P(ValidUtf8Test, ReplacesEveryByteOutsideAWellFormedSequence) {
   std::string out = "kept:";
-  json::appendValidUtf8(out, GetParam().bytes);
+  text::appendValidUtf8(out, GetParam().bytes);
   EXPECT_EQ(out, "kept:" + GetParam().shown);
 }
 

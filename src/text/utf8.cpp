@@ -1,6 +1,6 @@
-#include "json/utf8.h"
+#include "text/utf8.h"
 
-namespace json::detail {
+namespace text {
 
 namespace {
 
@@ -68,35 +68,40 @@ void appendUtf8(std::string& out, char32_t codePoint) {
   out.append(bytes, count);
 }
 
-}  // namespace json::detail
-
-namespace json::detail {
-
-void appendCutMark(std::string& out, std::size_t bytes) {
-  out += "\u2026 (cut: ";
-  out += std::to_string(bytes);
-  out += " bytes)";
-}
-
-bool appendCutText(std::string& out, std::string_view text, std::size_t limit) {
-  const std::size_t shown = prefixLength(text, limit);
-  out.append(text.substr(0, shown));
-  if (shown == text.size()) return false;
-  appendCutMark(out, text.size());
-  return true;
+char32_t codePointOf(const unsigned char* p, std::size_t length) {
+  if (length == 1) return p[0];
+  char32_t c = p[0] & (0xFF >> (length + 1));
+  for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (p[k] & 0x3F);
+  return c;
 }
 
 std::size_t prefixLength(std::string_view text, std::size_t limit) {
   if (text.size() <= limit) return text.size();
   std::size_t end = limit;
-  // Back over the continuation bytes (10xxxxxx) of a sequence that the cut
-  // would split, and over its lead byte; at most three of them.
+  // Back over the continuation bytes of a sequence that the cut would
+  // split, and over its lead byte; at most three of them.
   for (std::size_t back = 0; back < 3 && end > 0; ++back) {
-    const auto c = static_cast<unsigned char>(text[end]);
-    if ((c & 0xC0) != 0x80) break;
+    if (!isContinuationByte(text[end])) break;
     --end;
   }
   return end;
 }
 
-}  // namespace json::detail
+std::size_t offsetOfCharacter(std::string_view text, std::size_t n) {
+  std::size_t seen = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (!isContinuationByte(text[at]) && seen++ == n) return at;
+  }
+  return text.size();
+}
+
+bool hasMoreCharactersThan(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return false;  // never more characters than bytes
+  std::size_t characters = 0;
+  for (char c : text) {
+    if (!isContinuationByte(c) && ++characters > limit) return true;
+  }
+  return false;
+}
+
+}  // namespace text

@@ -1,25 +1,23 @@
-#include "json/text.h"
+#include "text/byte_runs.h"
+#include "text/utf8.h"
 
-#include "json/byte_runs.h"
-#include "json/utf8.h"
-
-namespace json {
+namespace text {
 
 void appendValidUtf8(std::string& out, std::string_view bytes) {
   out.reserve(out.size() + bytes.size());
   const char* p = bytes.data();
   const char* const end = p + bytes.size();
   while (p < end) {
-    const std::size_t ascii = detail::runLength(
-        p, end, [](std::uint64_t word) { return (word & detail::kHighBits) != 0; },
+    const std::size_t ascii = runLength(
+        p, end, [](std::uint64_t word) { return (word & kHighBits) != 0; },
         [](unsigned char byte) { return byte >= 0x80; });
     out.append(p, ascii);
     p += ascii;
     if (p == end) break;
     const std::size_t length =
-        detail::wellFormedLength(reinterpret_cast<const unsigned char*>(p), static_cast<std::size_t>(end - p));
+        wellFormedLength(reinterpret_cast<const unsigned char*>(p), static_cast<std::size_t>(end - p));
     if (length == 0) {
-      out += detail::kReplacement;
+      out += kReplacement;
       ++p;
     } else {
       out.append(p, length);
@@ -28,4 +26,4 @@ void appendValidUtf8(std::string& out, std::string_view bytes) {
   }
 }
 
-}  // namespace json
+}  // namespace text
