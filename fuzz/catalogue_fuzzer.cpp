@@ -26,7 +26,7 @@ std::string catalogueText(const std::vector<TestMessage>& messages) {
   for (const TestMessage& message : messages) {
     if (text.size() > 1) text += ',';
     json::Array ignore;
-    for (const config::IgnorePath& path : message.Ignore) ignore.emplace_back(path.text);
+    for (const config::ResponsePath& path : message.Ignore) ignore.emplace_back(path.text);
     json::Object fields{{"id", message.ID},
                         {"fileName", message.FileName},
                         {"outputDir", message.OutputDir},

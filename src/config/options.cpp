@@ -7,9 +7,9 @@
 #include <string_view>
 #include <utility>
 
-#include "config/ignore_paths.h"
+#include "config/id_filter.h"
 #include "config/quoted_text.h"
-#include "config/run_filter.h"
+#include "config/response_paths.h"
 #include "config/settings.h"
 #include "logging/line_logger.h"
 
@@ -33,13 +33,13 @@ struct OptionDefinition {
 
 /// -run: an ECMAScript regular expression.
 std::string checkRegularExpression(std::string_view value) {
-  common::Result<std::regex> compiled = compileRunFilter(value);
+  common::Result<IdFilter> compiled = IdFilter::compile(value);
   return compiled.ok() ? "" : compiled.error().message;
 }
 
 /// -ignore: comma-separated response paths.
 std::string checkIgnorePaths(std::string_view value) {
-  common::Result<IgnorePaths> compiled = compileIgnoreList(value);
+  common::Result<ResponsePaths> compiled = compileResponsePathList(value);
   return compiled.ok() ? "" : compiled.error().message;
 }
 

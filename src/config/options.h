@@ -26,7 +26,7 @@ struct Options {
   std::int64_t timeoutSeconds = 600;  ///< -timeout: limit of each send, read and opening.
   std::string junitFile;        ///< -junit: where to write the JUnit XML report (empty: none).
   std::string ignorePaths;      ///< -ignore: comma-separated response paths the golden form ignores
-                                ///< (config/ignore_paths.h; checked to compile; empty: none).
+                                ///< (config/response_paths.h; checked to compile; empty: none).
   bool accept = false;          ///< -accept given: accept golden files instead of running tests.
   std::string acceptFilter;     ///< -accept: the ids whose .received golden files are accepted, an
                                 ///< ECMAScript expression matched as -run matches (empty: all).

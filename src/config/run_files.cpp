@@ -11,10 +11,6 @@ std::string signerLogFileName(const std::string& suffix) {
   return suffix.empty() ? "divoverod-bg.log" : "divoverod-bg-" + suffix + ".log";
 }
 
-std::string goldenFileName(const std::string& messageID) { return messageID + ".golden"; }
-
-std::string receivedFileName(const std::string& goldenPath) { return goldenPath + ".received"; }
-
 std::string getSignedFileExtension(const std::string& command) {
   if (command == "signxml" || command == "signxmldsig") return ".xml";
   return ".p7s";

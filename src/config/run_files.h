@@ -9,7 +9,8 @@
 //     ID.pdf, ID.xml, ID.txt            a response's `signature`               kSignedFileMode
 //     ID-N.p7s, ID-N.xml                its `listOfSignatures`                 kSignedFileMode
 //     fileName                          the entry's name, when it has one      kSignedFileMode
-//   golden_files/                       created in update mode, and in golden  kDirectoryMode
+//   golden_files/ (named in golden/file_names.h)
+//                                       created in update mode, and in golden  kDirectoryMode
 //                                       test mode for a first ID.golden.received
 //     ID.golden                         a response in the golden form          kGoldenFileMode
 //     ID.golden.received                the response that differed from it, or kGoldenFileMode
@@ -44,13 +45,6 @@ LogFileNames logFileNames(const std::string& suffix);
 
 /// "divoverod-bg.log", or "divoverod-bg-<suffix>.log" for a non-empty suffix.
 std::string signerLogFileName(const std::string& suffix);
-
-/// messageID + ".golden".
-std::string goldenFileName(const std::string& messageID);
-
-/// Where a response that differs from the golden file at `goldenPath` is kept:
-/// the same path with ".received" appended.
-std::string receivedFileName(const std::string& goldenPath);
 
 /// List extension: ".xml" for "signxml" and "signxmldsig", ".p7s" otherwise.
 std::string getSignedFileExtension(const std::string& command);

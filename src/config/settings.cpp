@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "config/ignore_paths.h"
 #include "config/options.h"
+#include "config/response_paths.h"
 #include "logging/line_logger.h"
 
 namespace config {
@@ -46,7 +46,7 @@ RunSettings buildRunSettings(const Options& options) {
   settings.junitFile = options.junitFile;
   settings.htmlFile = options.htmlFile;
   // The option parser has refused a list that does not compile.
-  common::Result<IgnorePaths> ignored = compileIgnoreList(options.ignorePaths);
+  common::Result<ResponsePaths> ignored = compileResponsePathList(options.ignorePaths);
   if (ignored.ok()) settings.ignorePaths = std::move(ignored).value();
   settings.keepEvidence = !settings.htmlFile.empty();
   return settings;

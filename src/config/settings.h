@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "config/ignore_paths.h"
+#include "config/response_paths.h"
 
 namespace config {
 
@@ -54,7 +54,7 @@ struct RunSettings {
   std::string testConfigFile;                       ///< -test-config: handed to a launched signer.
   std::string junitFile;                            ///< -junit: the JUnit report (empty: none).
   std::string htmlFile;                             ///< -html: the HTML report (empty: none).
-  IgnorePaths ignorePaths;  ///< -ignore: paths whose values every test's golden form ignores.
+  ResponsePaths ignorePaths;  ///< -ignore: paths whose values every test's golden form ignores.
   bool keepEvidence = false;  ///< Failed tests keep what the HTML report shows of them.
 };
 

@@ -80,7 +80,7 @@ struct IgnoreProblem {
 
 /// Reads `ignore`: a list of texts, each one path, sets the field; null
 /// leaves it as it was. The value is consumed whatever it holds.
-std::optional<IgnoreProblem> readIgnore(DocumentCursor& cursor, config::IgnorePaths& field) {
+std::optional<IgnoreProblem> readIgnore(DocumentCursor& cursor, config::ResponsePaths& field) {
   const Token token = cursor.peek();
   if (token == Token::kNull) {
     cursor.skipLiteral();
@@ -90,7 +90,7 @@ std::optional<IgnoreProblem> readIgnore(DocumentCursor& cursor, config::IgnorePa
     cursor.skipValue();
     return IgnoreProblem{"the ignore value", "is not a list of texts (it is " + aTokenName(token) + ")"};
   }
-  config::IgnorePaths paths;
+  config::ResponsePaths paths;
   std::optional<IgnoreProblem> problem;
   cursor.enterArray();
   while (cursor.nextElement()) {
@@ -102,7 +102,7 @@ std::optional<IgnoreProblem> readIgnore(DocumentCursor& cursor, config::IgnorePa
       problem = IgnoreProblem{"the ignore list", "holds " + aTokenName(element) + " where a path (a text) should be"};
     } else {
       const std::string text = cursor.readString();
-      common::Result<config::IgnorePath> path = config::compileIgnorePath(text);
+      common::Result<config::ResponsePath> path = config::compileResponsePath(text);
       if (path.ok()) {
         paths.push_back(std::move(path).value());
       } else {

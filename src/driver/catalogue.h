@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/result.h"
-#include "config/ignore_paths.h"
+#include "config/response_paths.h"
 
 namespace driver {
 
@@ -20,7 +20,7 @@ struct TestMessage {
                                     ///< (a view into the catalogue's text).
   bool ExpectedToFail = false; ///< `expectedToFail`: the signer should report an error.
   std::string Description;     ///< `description`: shown when the test is expected to fail.
-  config::IgnorePaths Ignore;  ///< `ignore`: response paths whose values its golden form ignores,
+  config::ResponsePaths Ignore;  ///< `ignore`: response paths whose values its golden form ignores,
                                ///< compiled (each keeps its text as written).
 };
 

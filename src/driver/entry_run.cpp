@@ -12,9 +12,9 @@ std::string_view entryOutputDir(const TestMessage& message, const config::RunSet
   return message.OutputDir;
 }
 
-requests::Verdict runEntry(connection::MessageChannel& ws, const TestMessage& message,
-                           const config::RunSettings& settings, logging::LineLogger& detailedLogger) {
-  requests::TestInput test;
+requests::JudgedTest runEntry(connection::MessageChannel& ws, const TestMessage& message, bool filesRewrittenLater,
+                              const config::RunSettings& settings, logging::LineLogger& detailedLogger) {
+  requests::ExchangeInput test;
   test.content = message.MessageContent;
   test.messageID = message.ID;
   test.fileName = message.FileName;
@@ -22,6 +22,7 @@ requests::Verdict runEntry(connection::MessageChannel& ws, const TestMessage& me
   test.expectedToFail = message.ExpectedToFail;
   test.description = message.Description;
   test.ignore = &message.Ignore;
+  test.filesRewrittenLater = filesRewrittenLater;
   return requests::ProcessAndSend(ws, test, settings, detailedLogger);
 }
 

@@ -7,7 +7,7 @@
 #include "connection/signer_connection.h"
 #include "driver/catalogue.h"
 #include "logging/line_logger.h"
-#include "requests/verdict.h"
+#include "requests/judged_test.h"
 
 namespace driver {
 
@@ -17,9 +17,10 @@ namespace driver {
 /// place that settles it.
 std::string_view entryOutputDir(const TestMessage& message, const config::RunSettings& settings);
 
-/// Runs the test through ProcessAndSend in the entry's output directory.
-/// Returns the test's verdict.
-requests::Verdict runEntry(connection::MessageChannel& ws, const TestMessage& message,
-                           const config::RunSettings& settings, logging::LineLogger& detailedLogger);
+/// Runs the test through ProcessAndSend in the entry's output directory;
+/// `filesRewrittenLater`: a later test of the run writes the same files.
+/// Returns the judged test.
+requests::JudgedTest runEntry(connection::MessageChannel& ws, const TestMessage& message, bool filesRewrittenLater,
+                              const config::RunSettings& settings, logging::LineLogger& detailedLogger);
 
 }  // namespace driver

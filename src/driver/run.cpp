@@ -14,19 +14,19 @@
 #include "config/settings.h"
 #include "connection/signer_connection.h"
 #include "connection/trust_hint.h"
-#include "driver/accept_golden.h"
 #include "driver/catalogue.h"
 #include "driver/entry_run.h"
+#include "driver/report_files.h"
+#include "driver/run_selection.h"
 #include "driver/shared_ids.h"
-#include "driver/test_selection.h"
-#include "driver/unused_golden.h"
+#include "golden/accept.h"
+#include "golden/unused_files.h"
 #include "logging/fatal.h"
 #include "logging/line_logger.h"
 #include "platform/files.h"
-#include "driver/run_reports.h"
 #include "platform/interrupts.h"
 #include "platform/paths.h"
-#include "report/run_report.h"
+#include "report/verdict_tally.h"
 #include "signer/global_config.h"
 #include "signer/launcher.h"
 #include "signer/readiness_wait.h"
@@ -72,7 +72,7 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
   // -accept is a command of its own: it records reviewed responses and
   // neither contacts the signer nor runs a test.
   if (options.accept) {
-    return acceptGoldenFiles(options.acceptFilter, config::GoldenFilesDir, logging::standardOutput(),
+    return golden::acceptGoldenFiles(options.acceptFilter, config::GoldenFilesDir, logging::standardOutput(),
                              logging::errorLogger());
   }
   const config::RunSettings settings = settingsFor(options);
@@ -81,7 +81,7 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
   // Interrupted, the run still leaves its reports: of the tests that ran, or,
   // before they start, of a run that ran none (never a stale earlier run's).
   const config::LogFileNames logNames = config::logFileNames(settings.logSuffix);
-  RunReports reports(settings, logNames.detailed);
+  ReportFiles reports(settings, logNames.detailed);
   if (reports.any()) platform::setInterruptWork([&reports] { reports.writeInterrupted(); }, kInterruptedReportLimit);
 
   // Background mode: the signer is started here and stopped as the last end
@@ -131,12 +131,10 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
   logging::printLine("Iniciando testes de " + std::to_string(testMessages.size()) +
                      " mensagens. Resultados:");
   logging::printLine(kSeparator);
-  report::RunReport results(syntheticLogger, logging::errorLogger(), logNames.detailed, reports.any());
+  report::VerdictTally results(syntheticLogger, logging::errorLogger(), logNames.detailed, reports.any());
   reports.start(testMessages, results);
   for (std::size_t i = 0; i < testMessages.size(); ++i) {
-    requests::Verdict verdict = runEntry(*ws, testMessages[i], settings, detailedLogger);
-    if (shared.rewrittenLater[i]) forgetRewrittenReceivedFile(verdict);
-    reports.add(std::move(verdict));
+    reports.add(runEntry(*ws, testMessages[i], shared.rewrittenLater[i], settings, detailedLogger));
   }
 
   logging::printLine(kSeparator);
@@ -152,7 +150,10 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
                                " signed files could not be written; see " + logNames.detailed);
   }
   if (settings.goldenMode == config::GoldenMode::kCompare && settings.runFilter.empty()) {
-    const std::string unused = unusedGoldenWarning(unusedGoldenFiles(settings, testMessages));
+    std::vector<std::string_view> ids;
+    ids.reserve(testMessages.size());
+    for (const TestMessage& message : testMessages) ids.push_back(message.ID);
+    const std::string unused = golden::unusedGoldenWarning(golden::unusedGoldenFiles(settings.goldenFilesDir, ids));
     if (!unused.empty()) logging::errorLogger().log(unused);
   }
   const bool reported = reports.finish();

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <utility>
 
-#include "requests/golden_files.h"
 #include "text/utf8.h"
 
 namespace driver {
@@ -124,10 +123,6 @@ SharedIds findSharedIds(const std::vector<TestMessage>& tests, const std::string
     for (Ordered& warning : *list) shared.warnings.push_back(std::move(warning.text));
   }
   return shared;
-}
-
-void forgetRewrittenReceivedFile(requests::Verdict& verdict) {
-  if (verdict.kind == requests::Verdict::Kind::kGoldenDiffers) verdict.receivedFileRewritten = true;
 }
 
 }  // namespace driver

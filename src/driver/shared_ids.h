@@ -9,7 +9,6 @@
 
 #include "config/settings.h"
 #include "driver/catalogue.h"
-#include "requests/verdict.h"
 
 namespace driver {
 
@@ -30,10 +29,5 @@ struct SharedIds {
 /// `namesIgnoreCase`: whether this platform's file names ignore letter case.
 SharedIds findSharedIds(const std::vector<TestMessage>& tests, const std::string& cataloguePath,
                         bool namesIgnoreCase);
-
-/// A golden mismatch of a test whose ".received" file a later test rewrites
-/// gets a reason that names the golden file instead: that ".received" file
-/// will not hold this test's response. Other verdicts are left as they are.
-void forgetRewrittenReceivedFile(requests::Verdict& verdict);
 
 }  // namespace driver

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string_view>
 
-#include "config/run_files.h"
+#include "golden/file_names.h"
 #include "report/content_hash.h"
 #include "report/html_assets.h"
 #include "report/html_text.h"
-#include "report/run_report.h"
+#include "report/verdict_tally.h"
 #include "report/verdict_text.h"
 #include "requests/evidence.h"
 #include "text/utf8.h"
@@ -37,8 +37,9 @@ void appendSeconds(std::string& out, double seconds) {
 
 class Page {
  public:
-  Page(const HtmlRun& run, const std::vector<requests::Verdict>& verdicts, const std::vector<NotRunTest>& notRun)
-      : run_(run), verdicts_(verdicts), notRun_(notRun) {
+  Page(const HtmlRun& run, const std::vector<requests::Verdict>& verdicts, const EvidenceList& evidence,
+       const std::vector<NotRunTest>& notRun)
+      : run_(run), verdicts_(verdicts), evidence_(evidence), notRun_(notRun) {
     for (const requests::Verdict& verdict : verdicts_) (verdict.passed() ? passed_ : failed_)++;
   }
 
@@ -150,7 +151,7 @@ class Page {
   static std::string reasonOf(const requests::Verdict& verdict, const VerdictText& texts) {
     if (!verdict.passed()) return texts.reason;
     if (verdict.kind == Kind::kExpectedFailure) return verdict.description;
-    if (verdict.kind == Kind::kGoldenUpdated) return config::goldenFileName(verdict.id);
+    if (verdict.kind == Kind::kGoldenUpdated) return golden::goldenFileName(verdict.id);
     return {};
   }
 
@@ -162,14 +163,14 @@ class Page {
     for (const requests::Verdict& verdict : verdicts_) {
       ++number;
       if (verdict.passed()) continue;
-      failure(verdict, number, first);
+      failure(verdict, number <= evidence_.size() ? evidence_[number - 1].get() : nullptr, number, first);
       first = false;
     }
     out_ += "</section>\n";
   }
 
-  /// A failed test, open on its evidence when it is the first one.
-  void failure(const requests::Verdict& verdict, std::size_t number, bool open) {
+  /// A failed test, open on its evidence (null: none kept) when it is the first one.
+  void failure(const requests::Verdict& verdict, const requests::Evidence* evidence, std::size_t number, bool open) {
     const VerdictText texts = verdictText(verdict);
     out_ += "<details class=\"failure\" id=\"failure-" + std::to_string(number) + (open ? "\" open>" : "\">") +
             "\n<summary><span class=\"id\">";
@@ -183,7 +184,6 @@ class Page {
     out_ += "</span> <span class=\"time\">";
     appendSeconds(out_, verdict.elapsed.count());
     out_ += " s</span></summary>\n";
-    const requests::Evidence* evidence = verdict.evidence.get();
     if (evidence != nullptr) {
       links(*evidence);
       if (!evidence->goldenDiff.empty()) goldenDiff(*evidence);
@@ -274,18 +274,18 @@ class Page {
     out_ += "</th><th colspan=\"2\">";
     text(evidence.receivedFile);
     out_ += "</th></tr></thead>\n<tbody>\n";
-    for (const requests::DiffRow& row : evidence.goldenDiff) {
+    for (const golden::DiffRow& row : evidence.goldenDiff) {
       switch (row.kind) {
-        case requests::DiffRow::Kind::kGap:
+        case golden::DiffRow::Kind::kGap:
           out_ += "<tr class=\"gap\"><td colspan=\"4\">\u22ef " + std::to_string(row.skipped) +
                   (row.skipped == 1 ? " unchanged line" : " unchanged lines") + "</td></tr>\n";
           continue;
-        case requests::DiffRow::Kind::kSame:
+        case golden::DiffRow::Kind::kSame:
           out_ += "<tr class=\"same\">";
           diffCell(row.expectedLine, row.expected, nullptr);
           diffCell(row.actualLine, row.actual, nullptr);
           break;
-        case requests::DiffRow::Kind::kChanged:
+        case golden::DiffRow::Kind::kChanged:
           out_ += "<tr class=\"changed\">";
           diffCell(row.expectedLine, row.expected, "del");
           diffCell(row.actualLine, row.actual, "add");
@@ -358,6 +358,7 @@ class Page {
 
   const HtmlRun& run_;
   const std::vector<requests::Verdict>& verdicts_;
+  const EvidenceList& evidence_;
   const std::vector<NotRunTest>& notRun_;
   std::size_t passed_ = 0;
   std::size_t failed_ = 0;
@@ -367,8 +368,8 @@ class Page {
 }  // namespace
 
 std::string htmlReport(const HtmlRun& run, const std::vector<requests::Verdict>& verdicts,
-                       const std::vector<NotRunTest>& notRun) {
-  return Page(run, verdicts, notRun).write();
+                       const EvidenceList& evidence, const std::vector<NotRunTest>& notRun) {
+  return Page(run, verdicts, evidence, notRun).write();
 }
 
 }  // namespace report

@@ -15,9 +15,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "requests/evidence.h"
 #include "requests/verdict.h"
 
 namespace report {
@@ -53,9 +55,13 @@ extern const char* const kInterruptedBeforeTestsReason;
 /// failed test shows its row and summary, and where to read the rest.
 inline constexpr std::size_t kReportEvidenceSize = std::size_t{64} * 1024 * 1024;
 
+/// What a failed test shows beside its verdict: evidence[i] is that of
+/// verdicts[i]; null, or past the list's end, when none was kept.
+using EvidenceList = std::vector<std::shared_ptr<const requests::Evidence>>;
+
 /// The page. `verdicts` are the tests that ran, in catalogue order (passed
-/// ones too); `notRun` the tests after them that did not.
+/// ones too), with their `evidence`; `notRun` the tests after them that did not.
 std::string htmlReport(const HtmlRun& run, const std::vector<requests::Verdict>& verdicts,
-                       const std::vector<NotRunTest>& notRun);
+                       const EvidenceList& evidence, const std::vector<NotRunTest>& notRun);
 
 }  // namespace report

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "config/run_files.h"
+#include "golden/file_names.h"
 #include "report/line_text.h"
 
 namespace report {
@@ -45,7 +45,7 @@ VerdictText verdictText(const requests::Verdict& v) {
       return {statusLine(v, "Success (" + withDescription("Expected Failure", v.description) + ")"), "",
               "Expected failure", ""};
     case Kind::kGoldenUpdated:
-      return {"ID: " + v.id + ", Golden file updated: " + config::goldenFileName(v.id), "", "Golden file updated", ""};
+      return {"ID: " + v.id + ", Golden file updated: " + golden::goldenFileName(v.id), "", "Golden file updated", ""};
     case Kind::kFailure:
       if (v.error) {
         return {failureLine(v, *v.error), "Failure: error: " + *v.error, "Failure",
@@ -65,13 +65,13 @@ VerdictText verdictText(const requests::Verdict& v) {
       return {statusLine(v, "Cancelled"), "Cancelled", "Cancelled",
               "The signer answered message ID " + v.id + " with actionCanceled"};
     case Kind::kGoldenNotFound:
-      return {"ID: " + v.id + ", Golden file not found: " + config::goldenFileName(v.id),
+      return {"ID: " + v.id + ", Golden file not found: " + golden::goldenFileName(v.id),
               "Golden file not found: " + v.goldenPath, "Golden file not found", v.detail};
     case Kind::kGoldenDiffers:
       return {statusLine(v, "Failure"),
               v.receivedFileRewritten
                   ? "Golden file differs: " + v.goldenPath + " (a later test with the same id rewrites its .received file)"
-                  : "Golden file differs: " + config::receivedFileName(v.goldenPath),
+                  : "Golden file differs: " + golden::receivedFileName(v.goldenPath),
               "Golden file differs", v.detail};
     case Kind::kGoldenNotWritten:
       return {statusLine(v, "Failure"), v.cause, "Failure", v.detail};

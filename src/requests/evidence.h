@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "requests/golden_diff.h"
+#include "golden/side_by_side.h"
 
 namespace requests {
 
@@ -33,7 +33,7 @@ struct Evidence {
   /// The request in the excerpt form; its catalogue text, cut, when it is not JSON.
   std::string request;
   std::optional<std::string> response;  ///< The response, volatile keys removed (absent: none came).
-  std::vector<DiffRow> goldenDiff;      ///< Golden file (left) against the response (right).
+  std::vector<golden::DiffRow> goldenDiff;  ///< Golden file (left) against the response (right).
   std::string goldenFile;               ///< Golden kinds: the golden file's path.
   std::string receivedFile;             ///< kGoldenDiffers: the ".received" file's path.
   std::vector<std::string> signedFiles; ///< Paths of the signed output files saved.

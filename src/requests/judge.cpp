@@ -4,6 +4,7 @@ namespace requests {
 namespace {
 
 using Kind = Verdict::Kind;
+using golden::GoldenOutcome;
 
 /// An answer judged by its golden-file step.
 Kind goldenKind(GoldenOutcome::Result result) {
@@ -25,8 +26,9 @@ Kind defaultKind(bool expectedToFail, bool hasError) {
 
 }  // namespace
 
-Verdict judge(const TestInput& test, const ExchangeOutcome& exchange, int surplusMessages,
+Verdict judge(const ExchangeInput& test, const ExchangeOutcome& exchange,
               const std::optional<GoldenOutcome>& golden) {
+  const int surplusMessages = exchange.surplusMessages;
   Verdict verdict;
   verdict.id = test.messageID;
   verdict.command = exchange.command;
@@ -34,6 +36,8 @@ Verdict judge(const TestInput& test, const ExchangeOutcome& exchange, int surplu
   verdict.unaskedMessages = exchange.unaskedMessages;
   verdict.surplusMessages = surplusMessages;
   verdict.withoutBarrier = exchange.withoutBarrier;
+  verdict.unwrittenSignedFiles = exchange.unwrittenSignedFiles;
+  verdict.elapsed = exchange.elapsed;
   switch (exchange.ending) {
     case ExchangeOutcome::Ending::kRequestUnreadable:
       verdict.kind = Kind::kRequestUnreadable;
@@ -54,6 +58,8 @@ Verdict judge(const TestInput& test, const ExchangeOutcome& exchange, int surplu
         verdict.goldenPath = golden->path;
         if (golden->result == GoldenOutcome::Result::kNotWritten) verdict.cause = golden->problem;
         verdict.detail = golden->problem;
+        verdict.receivedFileRewritten =
+            golden->result == GoldenOutcome::Result::kDiffers && test.filesRewrittenLater;
       } else {
         verdict.kind = defaultKind(test.expectedToFail, exchange.error.has_value());
         if (verdict.kind == Kind::kFailure) verdict.error = exchange.error;

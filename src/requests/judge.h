@@ -3,26 +3,28 @@
 
 #include <optional>
 
+#include "requests/exchange_input.h"
 #include "requests/outcomes.h"
-#include "requests/test_input.h"
 #include "requests/verdict.h"
 
 namespace requests {
 
 /// The verdict of `test` from plain values: how its exchange ended, how many
-/// messages the signer sent for it after its answer (`surplusMessages`), and
-/// what the golden-file step did (none when no golden mode is on).
+/// messages the signer sent for it after its answer
+/// (exchange.surplusMessages), and what the golden-file step did (none when
+/// no golden mode is on). Nothing changes a verdict once it is judged.
 ///
 /// An exchange that did not end with an answer gives its own kind (request
 /// unreadable, failure, timeout, cancelled). An answer is judged by the golden
 /// step when there is one (updated, not written, matches, not found,
 /// differs), else by its `error` key against the test's expectation (success,
 /// failure, expected failure, should have failed). A verdict that passes
-/// becomes kMoreThanOneAnswer when `surplusMessages` > 0, or kTimeout when
-/// the rest of what the signer sent for it did not come in time
+/// becomes kMoreThanOneAnswer when exchange.surplusMessages > 0, or kTimeout
+/// when the rest of what the signer sent for it did not come in time
 /// (exchange.restUnknown): a pass must be proven. One that failed keeps its
-/// kind. elapsed is left for the caller.
-Verdict judge(const TestInput& test, const ExchangeOutcome& exchange, int surplusMessages,
-              const std::optional<GoldenOutcome>& golden);
+/// kind. A golden mismatch of a test whose files a later test rewrites
+/// (test.filesRewrittenLater) says so (Verdict::receivedFileRewritten).
+Verdict judge(const ExchangeInput& test, const ExchangeOutcome& exchange,
+              const std::optional<golden::GoldenOutcome>& golden);
 
 }  // namespace requests

@@ -1,11 +1,13 @@
 // What the steps of one test found, as plain values, before anything is
-// judged: how the exchange ended and what the golden-file step did.
-// requests::judge (judge.h) decides the verdict from them.
+// judged: how the exchange ended (here) and what the golden-file step did
+// (golden/outcome.h). requests::judge (judge.h) decides the verdict from them.
 #pragma once
 
 #include <chrono>
 #include <optional>
 #include <string>
+
+#include "golden/outcome.h"
 
 namespace requests {
 
@@ -31,20 +33,9 @@ struct ExchangeOutcome {
   /// arriving): whether it sent more is unknown. `restDetail` says why.
   bool restUnknown = false;
   std::string restDetail;
-};
-
-/// What the golden-file step did with an answer.
-struct GoldenOutcome {
-  enum class Result {
-    kUpdated,     ///< Update mode recorded the answer.
-    kNotWritten,  ///< Update mode could not (`problem`: the error output's line).
-    kMatches,     ///< Golden test mode: the answer is the golden file, byte for byte.
-    kNotFound,    ///< Golden test mode: no golden file could be read (`problem`: the detailed log's entry).
-    kDiffers,     ///< Golden test mode: it differs (`problem`: the detailed log's entry).
-  };
-  Result result = Result::kNotFound;
-  std::string path;     ///< The golden file's path.
-  std::string problem;  ///< kNotWritten, kNotFound, kDiffers: as above.
+  int surplusMessages = 0;       ///< Messages discarded after the answer: sent for it, never judged.
+  int unwrittenSignedFiles = 0;  ///< Signed files of the answer that could not be written.
+  std::chrono::duration<double> elapsed{};  ///< From the start of the exchange to its judging.
 };
 
 }  // namespace requests

@@ -6,11 +6,12 @@
 #include <optional>
 #include <utility>
 
+#include "golden/comparison.h"
+#include "golden/ignored_values.h"
+#include "golden/recording.h"
 #include "json/reader.h"
 #include "json/writer.h"
 #include "requests/evidence.h"
-#include "requests/golden_files.h"
-#include "requests/ignore_paths.h"
 #include "requests/judge.h"
 #include "requests/signed_files.h"
 #include "text/cut_text.h"
@@ -49,11 +50,11 @@ bool isBlank(std::string_view text) {
 /// Gathers what one exchange finds, step by step, for the judge.
 class Exchange {
  public:
-  Exchange(connection::MessageChannel& ws, const TestInput& test, const config::RunSettings& settings,
+  Exchange(connection::MessageChannel& ws, const ExchangeInput& test, const config::RunSettings& settings,
            logging::LineLogger& detailedLogger)
       : ws_(ws), test_(test), settings_(settings), detailed_(detailedLogger), id_(test.messageID) {}
 
-  Verdict run() {
+  JudgedTest run() {
     try {
       exchange();
     } catch (const std::bad_alloc&) {
@@ -64,11 +65,10 @@ class Exchange {
       failed(Ending::kFailed, "out of memory", "out of memory during message ID " + id_);
     }
     outcome_.withoutBarrier = !ws_.answersPings();
-    Verdict verdict = judge(test_, outcome_, surplus_, golden_);
-    verdict.unwrittenSignedFiles = unwrittenSignedFiles_;
-    verdict.elapsed = Clock::now() - start_;
-    if (settings_.keepEvidence && !verdict.passed()) keepEvidence(verdict);
-    return verdict;
+    outcome_.elapsed = Clock::now() - start_;
+    JudgedTest judged{judge(test_, outcome_, golden_), nullptr};
+    if (settings_.keepEvidence && !judged.verdict.passed()) judged.evidence = keptEvidence();
+    return judged;
   }
 
  private:
@@ -126,16 +126,16 @@ class Exchange {
 
   /// Whatever else the signer sent for this request (up to the barrier's
   /// pong) is no answer to the next one: each message is counted in
-  /// surplus_, and so is one that had begun to arrive when the connection
+  /// outcome_.surplusMessages, and so is one that had begun to arrive when the connection
   /// failed (`afterAnswer`: bytes received once the answer was in). When
   /// the deadline passed with nothing more, the rest is unknown.
   void takeSurplus(std::uint64_t afterAnswer) {
     Taking taking;
-    surplus_ = discard(&connection::MessageChannel::takeSurplusMessage, "after the response for message ID ",
+    outcome_.surplusMessages = discard(&connection::MessageChannel::takeSurplusMessage, "after the response for message ID ",
                        readDeadline_, &taking);
     if (!taking.failure) return;
     if (ws_.bytesReceived() - afterAnswer > taking.bytes) {
-      ++surplus_;
+      ++outcome_.surplusMessages;
     } else if (taking.timedOut) {
       // Nothing proves that the answer was the only one.
       outcome_.restUnknown = true;
@@ -147,7 +147,7 @@ class Exchange {
   /// What the HTML report shows of a failed test, bounded whatever the
   /// sizes. The request is read again from the catalogue's text: it is not
   /// kept while a test runs, and only failed tests need it.
-  void keepEvidence(Verdict& verdict) {
+  std::shared_ptr<const Evidence> keptEvidence() {
     try {
       const json::ExcerptLimits limits{kEvidenceLongestString, kEvidenceRequestSize};
       common::Result<json::MaybeObject> request = json::readRequest(test_.content);
@@ -157,9 +157,9 @@ class Exchange {
         evidence_.cut = text::appendCutText(evidence_.request, test_.content, limits.size) || evidence_.cut;
       }
       if (received_ && !evidence_.response) keepResponseExcerpt(response_);
-      verdict.evidence = std::make_shared<const Evidence>(std::move(evidence_));
+      return std::make_shared<const Evidence>(std::move(evidence_));
     } catch (const std::bad_alloc&) {
-      verdict.evidence = nullptr;  // the verdict itself stands; the report shows less
+      return nullptr;  // the verdict itself stands; the report shows less
     }
   }
 
@@ -306,15 +306,15 @@ class Exchange {
     // signer's: the verdict stands, and the run counts it.
     SavedFiles saved = saveSignedFiles(response, outcome_.command, reqType, id_, std::string(test_.fileName),
                                        std::string(test_.outputDir), detailed_);
-    unwrittenSignedFiles_ = saved.unwritten;
+    outcome_.unwrittenSignedFiles = saved.unwritten;
     evidence_.signedFiles = std::move(saved.paths);
 
     switch (settings_.goldenMode) {
       case config::GoldenMode::kUpdate: {
         const bool recordsError = !test_.expectedToFail && response && response->contains("error");
         applyIgnorePaths(response);
-        golden_ = updateGoldenFile(response, id_, settings_);
-        if (recordsError && golden_->result == GoldenOutcome::Result::kUpdated) {
+        golden_ = golden::updateGoldenFile(response, id_, settings_.goldenFilesDir);
+        if (recordsError && golden_->result == golden::GoldenOutcome::Result::kUpdated) {
           logging::errorLogger().log("Warning: " + golden_->path +
                                      " records an error response for a test that is not expected to fail");
         }
@@ -325,13 +325,26 @@ class Exchange {
         // taken first, as it came.
         if (settings_.keepEvidence) keepResponseExcerpt(response);
         applyIgnorePaths(response);
-        golden_ = testGoldenFile(std::move(response), id_, settings_, detailed_,
-                                 settings_.keepEvidence ? &evidence_ : nullptr);
+        compareWithGoldenFile(std::move(response));
         return;
       case config::GoldenMode::kOff:
         outcome_.error = errorRendering(response);
         return;
     }
+  }
+
+  /// Golden test mode's step; with evidence kept, the golden file's path
+  /// and, for a mismatch, the kept response's path and the two side by side.
+  void compareWithGoldenFile(json::MaybeObject&& response) {
+    const golden::SideBySideLimits rows{3, kEvidenceLongestString, kEvidenceDiffSize};
+    golden_ = golden::testGoldenFile(std::move(response), id_, settings_.goldenFilesDir, detailed_,
+                                     settings_.keepEvidence ? &rows : nullptr);
+    if (!settings_.keepEvidence) return;
+    evidence_.goldenFile = golden_->path;
+    if (golden_->result != golden::GoldenOutcome::Result::kDiffers) return;
+    evidence_.receivedFile = golden_->receivedPath;
+    evidence_.goldenDiff = std::move(golden_->sideBySide);
+    evidence_.cut = evidence_.cut || golden_->sideBySideCut;
   }
 
   /// The rendering of the response's `error` value, when it has the key
@@ -348,8 +361,8 @@ class Exchange {
 
   /// What the golden form leaves out: the values at the run's and the test's ignore paths.
   void applyIgnorePaths(json::MaybeObject& response) const {
-    ignoreValues(response, settings_.ignorePaths);
-    if (test_.ignore != nullptr) ignoreValues(response, *test_.ignore);
+    golden::ignoreValues(response, settings_.ignorePaths);
+    if (test_.ignore != nullptr) golden::ignoreValues(response, *test_.ignore);
   }
 
   static bool isCancelled(const json::MaybeObject& response) {
@@ -372,15 +385,13 @@ class Exchange {
   }
 
   connection::MessageChannel& ws_;
-  const TestInput& test_;
+  const ExchangeInput& test_;
   const config::RunSettings& settings_;
   logging::LineLogger& detailed_;
   const std::string id_;
   const Clock::time_point start_ = Clock::now();
   ExchangeOutcome outcome_;
-  std::optional<GoldenOutcome> golden_;
-  int surplus_ = 0;
-  int unwrittenSignedFiles_ = 0;
+  std::optional<golden::GoldenOutcome> golden_;
   json::MaybeObject response_;
   bool received_ = false;  ///< `response_` holds the response (a golden test consumes it).
   Evidence evidence_;      ///< Gathered as the test goes, kept when it fails.
@@ -389,7 +400,7 @@ class Exchange {
 
 }  // namespace
 
-Verdict ProcessAndSend(connection::MessageChannel& ws, const TestInput& test,
+JudgedTest ProcessAndSend(connection::MessageChannel& ws, const ExchangeInput& test,
                        const config::RunSettings& settings, logging::LineLogger& detailedLogger) {
   return Exchange(ws, test, settings, detailedLogger).run();
 }

@@ -4,8 +4,8 @@
 #include "config/settings.h"
 #include "connection/signer_connection.h"
 #include "logging/line_logger.h"
-#include "requests/test_input.h"
-#include "requests/verdict.h"
+#include "requests/exchange_input.h"
+#include "requests/judged_test.h"
 
 namespace requests {
 
@@ -27,10 +27,10 @@ inline constexpr const char* kVolatileKeys[] = {"notAfterDateCertificate", "Sign
 /// discarded and counted, and requests::judge decides the verdict. Every step
 /// is written to `detailedLogger` (golden-file write failures to the error
 /// output); the verdict is returned, not written. With settings.keepEvidence
-/// a failed verdict carries its evidence (evidence.h). Messages that hold
+/// a failed verdict comes with its evidence (evidence.h). Messages that hold
 /// only blanks are dropped without a line wherever they come. Never ends the run:
 /// memory exhausted by one response fails that test only.
-Verdict ProcessAndSend(connection::MessageChannel& ws, const TestInput& test,
+JudgedTest ProcessAndSend(connection::MessageChannel& ws, const ExchangeInput& test,
                        const config::RunSettings& settings, logging::LineLogger& detailedLogger);
 
 }  // namespace requests

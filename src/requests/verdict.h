@@ -5,13 +5,10 @@
 #pragma once
 
 #include <chrono>
-#include <memory>
 #include <optional>
 #include <string>
 
 namespace requests {
-
-struct Evidence;
 
 struct Verdict {
   /// What the verdict is; passed() tells the passing kinds.
@@ -46,8 +43,6 @@ struct Verdict {
   /// kGoldenDiffers: a later test with the same id rewrites the ".received"
   /// file, so the texts name the golden file instead.
   bool receivedFileRewritten = false;
-  /// Failed, when the run keeps evidence (see evidence.h); else null.
-  std::shared_ptr<const Evidence> evidence;
   bool withoutBarrier = false;  ///< The signer answers no pings: no barrier closed this test's answers.
 
   bool passed() const {

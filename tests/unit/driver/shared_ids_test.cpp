@@ -76,24 +76,4 @@ INSTANTIATE_TEST_SUITE_P(
         SharedIdsCase{"SignsWithoutCaseStayApart", {"×", "÷", "ß", "ẞ"}, true, {}, {false, false, false, false}}),
     [](const testing::TestParamInfo<SharedIdsCase>& info) { return info.param.name; });
 
-TEST(ForgetRewrittenReceivedFileTest, OnlyAGoldenMismatchLosesItsReceivedFileName) {
-  requests::Verdict differs;
-  differs.id = "A";
-  differs.kind = requests::Verdict::Kind::kGoldenDiffers;
-  differs.goldenPath = platform::joinPath("goldens", "A.golden");
-  EXPECT_EQ(report::verdictText(differs).reason,
-            "Golden file differs: " + platform::joinPath("goldens", "A.golden") + ".received");
-  driver::forgetRewrittenReceivedFile(differs);
-  EXPECT_EQ(report::verdictText(differs).reason, "Golden file differs: " + platform::joinPath("goldens", "A.golden") +
-                                                     " (a later test with the same id rewrites its .received file)");
-
-  requests::Verdict failed;
-  failed.id = "A";
-  failed.kind = requests::Verdict::Kind::kFailure;
-  failed.cause = "x";
-  const std::string before = report::verdictText(failed).reason;
-  driver::forgetRewrittenReceivedFile(failed);
-  EXPECT_EQ(report::verdictText(failed).reason, before);
-}
-
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "json/writer.h"
 #include "piece_source.h"
+#include "support/golden_form_example.h"
 
 namespace {
 
@@ -26,20 +27,7 @@ std::string goldenOfResponse(const std::string& text) {
 }
 
 TEST(GoldenForm, MatchesTheRecordedLayout) {
-  const std::string golden = goldenOfResponse(R"({"e":[],"b":{"d":null,"c":true},"a":["x",{}],"B":1.50})");
-  EXPECT_EQ(golden,
-            "{\n"
-            "  \"B\": 1.50,\n"
-            "  \"a\": [\n"
-            "    \"x\",\n"
-            "    {}\n"
-            "  ],\n"
-            "  \"b\": {\n"
-            "    \"c\": true,\n"
-            "    \"d\": null\n"
-            "  },\n"
-            "  \"e\": []\n"
-            "}\n");
+  EXPECT_EQ(goldenOfResponse(testsupport::kExampleResponseText), testsupport::kExampleGolden);
 }
 
 TEST(GoldenForm, NullAndEmptyResponses) {

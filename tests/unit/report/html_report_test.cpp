@@ -59,22 +59,21 @@ TEST(HtmlReport, ShowsTheRunThenTheFailuresThenEveryTestInOrder) {
   evidence->goldenFile = "g/XML-2.golden";
   evidence->receivedFile = "g/XML-2.golden.received";
   evidence->signedFiles = {"out/XML-2.xml"};
-  requests::DiffRow same;
+  golden::DiffRow same;
   same.expectedLine = same.actualLine = 1;
   same.expected = same.actual = "{";
-  requests::DiffRow changed;
-  changed.kind = requests::DiffRow::Kind::kChanged;
+  golden::DiffRow changed;
+  changed.kind = golden::DiffRow::Kind::kChanged;
   changed.expectedLine = changed.actualLine = 2;
   changed.expected = "  \"status\": \"old\"";
   changed.actual = "  \"status\": \"new\"";
-  requests::DiffRow gap;
-  gap.kind = requests::DiffRow::Kind::kGap;
+  golden::DiffRow gap;
+  gap.kind = golden::DiffRow::Kind::kGap;
   gap.skipped = 7;
   evidence->goldenDiff = {same, changed, gap};
-  mismatch.evidence = evidence;
   const std::vector<requests::Verdict> verdicts = {verdict(Kind::kSuccess, "PDF-1"), mismatch,
                                                    verdict(Kind::kExpectedFailure, "NEG")};
-  const std::string page = htmlReport(exampleRun(), verdicts, {});
+  const std::string page = htmlReport(exampleRun(), verdicts, {nullptr, evidence, nullptr}, {});
 
   EXPECT_THAT(page, HasSubstr("<title>testar: 1 failed, 2 passed</title>"));
   EXPECT_THAT(page, HasSubstr("<dt>Started</dt><dd>2026-12-16 05:23:43</dd>"));
@@ -107,7 +106,7 @@ TEST(HtmlReport, ShowsTheRunThenTheFailuresThenEveryTestInOrder) {
 }
 
 TEST(HtmlReport, AllowsOnlyItsOwnStyleAndScriptAndFetchesNothing) {
-  const std::string page = htmlReport(exampleRun(), {verdict(Kind::kFailure, "T1", "x")}, {});
+  const std::string page = htmlReport(exampleRun(), {verdict(Kind::kFailure, "T1", "x")}, {}, {});
   EXPECT_THAT(page, HasSubstr("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src " +
                               cspHashSource(kReportStyle) + "; script-src " + cspHashSource(kReportScript) +
                               "; img-src data:; base-uri 'none'; form-action 'none'\">"));
@@ -129,13 +128,12 @@ TEST(HtmlReport, HostileTextsStayText) {
   evidence->request = hostile;
   evidence->response = hostile;
   evidence->signedFiles = {"\"><script>x</script>.pdf"};
-  failed.evidence = evidence;
   HtmlRun run = exampleRun();
   run.catalogue = hostile;
   run.filter = hostile;
   run.linkTo = [](const std::string& path) { return path; };
   const std::string page =
-      htmlReport(run, {failed, verdict(Kind::kSuccess, hostile)}, {{hostile, hostile}});
+      htmlReport(run, {failed, verdict(Kind::kSuccess, hostile)}, {evidence}, {{hostile, hostile}});
   // Two script elements would mean a second one came from the texts.
   std::size_t scripts = 0;
   for (std::size_t p = page.find("<script"); p != std::string::npos; p = page.find("<script", p + 1)) ++scripts;
@@ -150,7 +148,7 @@ TEST(HtmlReport, InterruptedRunsListTheTestsThatDidNotRun) {
   HtmlRun run = exampleRun();
   run.interrupted = true;
   const std::string page =
-      htmlReport(run, {verdict(Kind::kSuccess, "A")}, {{"B", "sign"}, {"C", "signxml"}});
+      htmlReport(run, {verdict(Kind::kSuccess, "A")}, {}, {{"B", "sign"}, {"C", "signxml"}});
   EXPECT_THAT(page, HasSubstr("<title>testar: 0 failed, 1 passed, 2 not run</title>"));
   EXPECT_THAT(page, HasSubstr("<p class=\"interrupted\">The run was interrupted: 2 tests did not run.</p>"));
   EXPECT_THAT(page, HasSubstr("<div class=\"s\"><span>B</span><span>sign</span><span>Not run</span><span>not run: "
@@ -161,7 +159,7 @@ TEST(HtmlReport, InterruptedRunsListTheTestsThatDidNotRun) {
 TEST(HtmlReport, RowsComeInGroupsThatABrowserLaysOutWhenInView) {
   std::vector<requests::Verdict> verdicts;
   for (int i = 0; i < 1200; ++i) verdicts.push_back(verdict(Kind::kSuccess, "T" + std::to_string(i)));
-  const std::string page = htmlReport(exampleRun(), verdicts, {{"LATE", "sign"}});
+  const std::string page = htmlReport(exampleRun(), verdicts, {}, {{"LATE", "sign"}});
   std::size_t groups = 0;
   for (std::size_t p = page.find("<div class=\"rows\""); p != std::string::npos; p = page.find("<div class=\"rows\"", p + 1)) {
     ++groups;
@@ -174,8 +172,8 @@ TEST(HtmlReport, RowsComeInGroupsThatABrowserLaysOutWhenInView) {
 TEST(HtmlReport, APassedTestCostsAShortRow) {
   std::vector<requests::Verdict> verdicts;
   for (int i = 0; i < 10000; ++i) verdicts.push_back(verdict(Kind::kSuccess, "PDF-" + std::to_string(i)));
-  const std::size_t empty = htmlReport(exampleRun(), {}, {}).size();
-  const std::size_t full = htmlReport(exampleRun(), verdicts, {}).size();
+  const std::size_t empty = htmlReport(exampleRun(), {}, {}, {}).size();
+  const std::size_t full = htmlReport(exampleRun(), verdicts, {}, {}).size();
   EXPECT_LT((full - empty) / verdicts.size(), 120u);
 }
 

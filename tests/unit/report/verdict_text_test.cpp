@@ -122,6 +122,17 @@ INSTANTIATE_TEST_SUITE_P(
                       }),
                  "ID: T1, Status: Failure, Command: sign", "Golden file differs: golden_files/T1.golden.received",
                  "Golden file differs", "Golden file mismatch for message ID T1: ..."},
+        TextCase{"DiffersWithItsReceivedFileRewrittenLater",
+                 with(verdict(Kind::kGoldenDiffers),
+                      [](Verdict& v) {
+                        v.goldenPath = "golden_files/T1.golden";
+                        v.detail = "Golden file mismatch for message ID T1: ...";
+                        v.receivedFileRewritten = true;
+                      }),
+                 "ID: T1, Status: Failure, Command: sign",
+                 "Golden file differs: golden_files/T1.golden (a later test with the same id rewrites its .received "
+                 "file)",
+                 "Golden file differs", "Golden file mismatch for message ID T1: ..."},
         TextCase{"GoldenNotWritten",
                  with(verdict(Kind::kGoldenNotWritten),
                       [](Verdict& v) {

@@ -12,7 +12,17 @@ namespace {
 
 using Kind = Verdict::Kind;
 using Ending = ExchangeOutcome::Ending;
+using golden::GoldenOutcome;
 using Golden = GoldenOutcome::Result;
+
+/// What a golden step did, with its path and problem.
+GoldenOutcome goldenStep(Golden result, std::string path, std::string problem) {
+  GoldenOutcome outcome;
+  outcome.result = result;
+  outcome.path = std::move(path);
+  outcome.problem = std::move(problem);
+  return outcome;
+}
 
 struct JudgeCase {
   const char* name;
@@ -28,7 +38,7 @@ class JudgeTest : public testing::TestWithParam<JudgeCase> {};
 
 TEST_P(JudgeTest, DecidesTheKind) {
   const JudgeCase& c = GetParam();
-  TestInput test;
+  ExchangeInput test;
   test.messageID = "T1";
   test.expectedToFail = c.expectedToFail;
   test.description = "pin";
@@ -38,10 +48,11 @@ TEST_P(JudgeTest, DecidesTheKind) {
   exchange.error = c.error;
   exchange.unaskedMessages = 3;
   exchange.withoutBarrier = true;
+  exchange.surplusMessages = c.surplus;
   std::optional<GoldenOutcome> golden;
-  if (c.golden) golden = GoldenOutcome{*c.golden, "g/T1.golden", "problem"};
+  if (c.golden) golden = goldenStep(*c.golden, "g/T1.golden", "problem");
 
-  const Verdict verdict = judge(test, exchange, c.surplus, golden);
+  const Verdict verdict = judge(test, exchange, golden);
   EXPECT_EQ(verdict.kind, c.kind);
   EXPECT_EQ(verdict.id, "T1");
   EXPECT_EQ(verdict.command, "sign");
@@ -117,7 +128,7 @@ TEST(JudgeRestUnknownTest, AnAnswerWhoseRestDidNotComeInTimeCannotPass) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestInput test;
+    ExchangeInput test;
     test.messageID = "T1";
     test.expectedToFail = c.expectedToFail;
     ExchangeOutcome exchange;
@@ -126,9 +137,10 @@ TEST(JudgeRestUnknownTest, AnAnswerWhoseRestDidNotComeInTimeCannotPass) {
     exchange.restUnknown = true;
     exchange.restDetail = "Error receiving unexpected message after the response for message ID T1: timeout";
     exchange.timeLimit = std::chrono::seconds(4);
+    exchange.surplusMessages = c.surplus;
     std::optional<GoldenOutcome> golden;
-    if (c.golden) golden = GoldenOutcome{*c.golden, "g/T1.golden", "problem"};
-    const Verdict verdict = judge(test, exchange, c.surplus, golden);
+    if (c.golden) golden = goldenStep(*c.golden, "g/T1.golden", "problem");
+    const Verdict verdict = judge(test, exchange, golden);
     EXPECT_EQ(verdict.kind, c.kind);
     if (c.kind == Kind::kTimeout) {
       EXPECT_EQ(verdict.timeLimit, std::chrono::seconds(4));
@@ -138,14 +150,14 @@ TEST(JudgeRestUnknownTest, AnAnswerWhoseRestDidNotComeInTimeCannotPass) {
 }
 
 TEST(JudgeFieldsTest, EachKindCarriesTheFactsItsTextsNeed) {
-  TestInput test;
+  ExchangeInput test;
   test.messageID = "T1";
   test.description = "d";
   ExchangeOutcome failed;
   failed.ending = Ending::kFailed;
   failed.cause = "the signer dropped the connection";
   failed.detail = "Error receiving response for message ID T1: ...";
-  Verdict verdict = judge(test, failed, 0, std::nullopt);
+  Verdict verdict = judge(test, failed, std::nullopt);
   EXPECT_EQ(verdict.cause, failed.cause);
   EXPECT_EQ(verdict.detail, failed.detail);
   EXPECT_EQ(verdict.description, "d");
@@ -153,22 +165,44 @@ TEST(JudgeFieldsTest, EachKindCarriesTheFactsItsTextsNeed) {
   ExchangeOutcome timedOut;
   timedOut.ending = Ending::kTimedOut;
   timedOut.timeLimit = std::chrono::seconds(7);
-  EXPECT_EQ(judge(test, timedOut, 0, std::nullopt).timeLimit, std::chrono::seconds(7));
+  EXPECT_EQ(judge(test, timedOut, std::nullopt).timeLimit, std::chrono::seconds(7));
 
   ExchangeOutcome answered;
   answered.ending = Ending::kAnswered;
   answered.error = "map[code:1]";
-  EXPECT_EQ(judge(test, answered, 0, std::nullopt).error, "map[code:1]");
+  EXPECT_EQ(judge(test, answered, std::nullopt).error, "map[code:1]");
 
-  const GoldenOutcome notWritten{GoldenOutcome::Result::kNotWritten, "g/T1.golden",
-                                 "Error creating golden file g/T1.golden: denied"};
-  verdict = judge(test, answered, 0, notWritten);
+  const GoldenOutcome notWritten =
+      goldenStep(Golden::kNotWritten, "g/T1.golden", "Error creating golden file g/T1.golden: denied");
+  verdict = judge(test, answered, notWritten);
   EXPECT_EQ(verdict.goldenPath, "g/T1.golden");
   EXPECT_EQ(verdict.cause, notWritten.problem);
-  const GoldenOutcome differs{GoldenOutcome::Result::kDiffers, "g/T1.golden", "Golden file mismatch ..."};
-  verdict = judge(test, answered, 0, differs);
+  const GoldenOutcome differs = goldenStep(Golden::kDiffers, "g/T1.golden", "Golden file mismatch ...");
+  verdict = judge(test, answered, differs);
   EXPECT_EQ(verdict.goldenPath, "g/T1.golden");
   EXPECT_EQ(verdict.detail, differs.problem);
+  EXPECT_FALSE(verdict.receivedFileRewritten);
+}
+
+TEST(JudgeFieldsTest, WhatTheRunKnowsOfATestIsJudgedWithIt) {
+  // A later test with the same id rewrites the ".received" file: a mismatch
+  // says so; nothing else is touched by it.
+  ExchangeInput test;
+  test.messageID = "T1";
+  test.filesRewrittenLater = true;
+  ExchangeOutcome answered;
+  answered.ending = Ending::kAnswered;
+  answered.unwrittenSignedFiles = 2;
+  answered.elapsed = std::chrono::milliseconds(1500);
+  const Verdict differs = judge(test, answered, goldenStep(Golden::kDiffers, "g/T1.golden", "mismatch"));
+  EXPECT_EQ(differs.kind, Kind::kGoldenDiffers);
+  EXPECT_TRUE(differs.receivedFileRewritten);
+  EXPECT_EQ(differs.unwrittenSignedFiles, 2);
+  EXPECT_DOUBLE_EQ(differs.elapsed.count(), 1.5);
+  for (Golden other : {Golden::kMatches, Golden::kNotFound, Golden::kUpdated}) {
+    EXPECT_FALSE(judge(test, answered, goldenStep(other, "g/T1.golden", "p")).receivedFileRewritten);
+  }
+  EXPECT_FALSE(judge(test, answered, std::nullopt).receivedFileRewritten);
 }
 
 }  // namespace

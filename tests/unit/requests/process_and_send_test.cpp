@@ -11,14 +11,14 @@
 #include <optional>
 #include <utility>
 
-#include "capture.h"
-#include "config/ignore_paths.h"
+#include "config/response_paths.h"
 #include "config/settings.h"
-#include "report/run_report.h"
-#include "requests/golden_files.h"
+#include "golden/file_names.h"
+#include "report/verdict_tally.h"
 #include "requests/evidence.h"
-#include "support/native_path.h"
+#include "support/capture.h"
 #include "support/memory_sink.h"
+#include "support/native_path.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -134,13 +134,13 @@ class ScriptedChannel : public connection::MessageChannel {
 };
 
 /// Runs one exchange and writes its verdict's synthetic line to `synthetic`,
-/// as the run's reporting does. Returns the verdict.
-requests::Verdict exchangeOn(connection::MessageChannel& channel, std::string_view content,
+/// as the run's reporting does. Returns the judged test.
+requests::JudgedTest exchangeOn(connection::MessageChannel& channel, std::string_view content,
                              logging::LineLogger& synthetic, logging::LineLogger& detailed,
                              const std::string& id = "T1", const std::string& outputDir = "",
                              bool expectedToFail = false, const std::string& description = "",
                              bool keepEvidence = false) {
-  requests::TestInput test;
+  requests::ExchangeInput test;
   test.content = content;
   test.messageID = id;
   test.outputDir = outputDir;
@@ -148,17 +148,19 @@ requests::Verdict exchangeOn(connection::MessageChannel& channel, std::string_vi
   test.description = description;
   config::RunSettings settings;
   settings.keepEvidence = keepEvidence;
-  requests::Verdict verdict = requests::ProcessAndSend(channel, test, settings, detailed);
-  synthetic.log(report::syntheticLine(verdict));
-  return verdict;
+  requests::JudgedTest judged = requests::ProcessAndSend(channel, test, settings, detailed);
+  synthetic.log(report::syntheticLine(judged.verdict));
+  return judged;
 }
 
 class ProcessAndSendTest : public testing::Test {
  protected:
   bool send(std::string_view content, const std::string& id = "T1", bool expectedToFail = false,
             const std::string& description = "") {
-    verdict_ = exchangeOn(channel_, content, synthetic_, detailed_, id, dir_.path().string(), expectedToFail,
-                          description, keepEvidence_);
+    requests::JudgedTest judged = exchangeOn(channel_, content, synthetic_, detailed_, id, dir_.path().string(),
+                                             expectedToFail, description, keepEvidence_);
+    verdict_ = std::move(judged.verdict);
+    evidence_ = std::move(judged.evidence);
     return verdict_.passed();
   }
   std::vector<std::string> syntheticLines() const { return syntheticSink_.lines(); }
@@ -170,6 +172,7 @@ class ProcessAndSendTest : public testing::Test {
   logging::LineLogger synthetic_{syntheticSink_};
   logging::LineLogger detailed_{detailedSink_};
   requests::Verdict verdict_;
+  std::shared_ptr<const requests::Evidence> evidence_;
   bool keepEvidence_ = false;
 };
 
@@ -287,7 +290,7 @@ TEST_F(ProcessAndSendTest, FailuresBeforeTheResponseWriteTheirLinesInOrder) {
     c.arrange(channel);
     testsupport::MemorySink s, d;
     logging::LineLogger synthetic(s), detailed(d);
-    EXPECT_FALSE(exchangeOn(channel, kSignPdf, synthetic, detailed).passed());
+    EXPECT_FALSE(exchangeOn(channel, kSignPdf, synthetic, detailed).verdict.passed());
     std::vector<std::string> expected = {"Sending request for message ID T1: map[command:sign type:pdf]"};
     expected.insert(expected.end(), c.detailedTail.begin(), c.detailedTail.end());
     EXPECT_EQ(d.lines(), expected);
@@ -319,7 +322,7 @@ TEST_F(ProcessAndSendTest, ReceiveFailuresWriteSyntheticFirst) {
     }
     testsupport::MemorySink s, d;
     logging::LineLogger synthetic(s), detailed(d);
-    EXPECT_FALSE(exchangeOn(channel, kSignPdf, synthetic, detailed).passed());
+    EXPECT_FALSE(exchangeOn(channel, kSignPdf, synthetic, detailed).verdict.passed());
     EXPECT_THAT(s.lines(), ElementsAre(std::string("ID: T1, Status: ") + c.status + ", Command: sign"));
     ASSERT_EQ(d.lines().size(), 2u);
     EXPECT_EQ(d.lines()[1].rfind("Error receiving response for message ID T1: ", 0), 0u) << d.lines()[1];
@@ -499,7 +502,7 @@ TEST_F(ProcessAndSendTest, AnAnswerWhoseRestDidNotComeByTheDeadlineIsATimeoutNot
     channel.surplusFailurePartialBytes = c.partialBytes;
     testsupport::MemorySink s, d;
     logging::LineLogger synthetic(s), detailed(d);
-    const requests::Verdict verdict = exchangeOn(channel, kSignPdf, synthetic, detailed);
+    const requests::Verdict verdict = exchangeOn(channel, kSignPdf, synthetic, detailed).verdict;
     EXPECT_THAT(s.lines(), ElementsAre(c.syntheticLine));
     EXPECT_THAT(d.lines(), testing::Contains("Error receiving unexpected message after the response for message ID "
                                              "T1: " + c.failure.message));
@@ -562,7 +565,7 @@ TEST_F(ProcessAndSendTest, AReadThatFailedButKeptTheConnectionSetsTheBarrierToo)
     channel.queue(answer);
     testsupport::MemorySink s, d;
     logging::LineLogger synthetic(s), detailed(d);
-    EXPECT_FALSE(exchangeOn(channel, kSignPdf, synthetic, detailed).passed());
+    EXPECT_FALSE(exchangeOn(channel, kSignPdf, synthetic, detailed).verdict.passed());
     EXPECT_EQ(channel.barriers, 1);
     EXPECT_EQ(channel.surplusTakes, 1);
   }
@@ -701,16 +704,16 @@ class GoldenExchangeTest : public ProcessAndSendTest {
     settings_.goldenFilesDir = (dir_.path() / "golden").string();
     std::filesystem::create_directory(settings_.goldenFilesDir);
   }
-  bool sendGolden(config::GoldenMode mode, std::string_view content, const config::IgnorePaths* ignore = nullptr,
+  bool sendGolden(config::GoldenMode mode, std::string_view content, const config::ResponsePaths* ignore = nullptr,
                   bool expectedToFail = false) {
     settings_.goldenMode = mode;
-    requests::TestInput test;
+    requests::ExchangeInput test;
     test.content = content;
     test.messageID = "T1";
     test.outputDir = outputDir_;
     test.expectedToFail = expectedToFail;
     test.ignore = ignore;
-    verdict_ = requests::ProcessAndSend(channel_, test, settings_, detailed_);
+    verdict_ = requests::ProcessAndSend(channel_, test, settings_, detailed_).verdict;
     synthetic_.log(report::syntheticLine(verdict_));
     return verdict_.passed();
   }
@@ -721,8 +724,8 @@ class GoldenExchangeTest : public ProcessAndSendTest {
 };
 
 TEST_F(GoldenExchangeTest, IgnorePathsChangeOnlyTheGoldenForm) {
-  settings_.ignorePaths = config::compileIgnoreList("signingTime").value();
-  const config::IgnorePaths own = config::compileIgnoreList("timestamps.*.time").value();
+  settings_.ignorePaths = config::compileResponsePathList("signingTime").value();
+  const config::ResponsePaths own = config::compileResponsePathList("timestamps.*.time").value();
   channel_.queue(R"({"signature":"SGVsbG8=","signingTime":"t1","timestamps":[{"time":"t2","tsa":"A"}]})");
   ASSERT_TRUE(sendGolden(config::GoldenMode::kUpdate, kSignPdf, &own));
   EXPECT_EQ(golden(),
@@ -756,7 +759,7 @@ TEST_F(GoldenExchangeTest, IgnorePathsChangeOnlyTheGoldenForm) {
 }
 
 TEST_F(GoldenExchangeTest, WithoutAGoldenModeIgnorePathsChangeNothing) {
-  settings_.ignorePaths = config::compileIgnoreList("error").value();
+  settings_.ignorePaths = config::compileResponsePathList("error").value();
   channel_.queue(R"({"error":"refused"})");
   EXPECT_FALSE(sendGolden(config::GoldenMode::kOff, kSignPdf));
   EXPECT_EQ(verdict_.error, "refused");
@@ -777,18 +780,18 @@ TEST_F(GoldenExchangeTest, RecordingAnErrorForATestNotExpectedToFailIsWarnedOf) 
       {"no error", R"({"signature":"SGVsbG8="})", false, false},
       {"null response", "null", false, false},
   };
-  const config::IgnorePaths ignoreError = config::compileIgnoreList("error").value();
+  const config::ResponsePaths ignoreError = config::compileResponsePathList("error").value();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     channel_.queue(c.response);
     std::vector<std::string> errors;
     {
-      requests_test::StderrCapture capture((dir_.path() / "stderr").string());
+      testsupport::StderrCapture capture((dir_.path() / "stderr").string());
       EXPECT_TRUE(sendGolden(config::GoldenMode::kUpdate, kSignPdf, &ignoreError, c.expectedToFail));
       errors = capture.lines();
     }
     if (c.warned) {
-      EXPECT_THAT(errors, ElementsAre("Warning: " + requests::goldenFilePath(settings_, "T1") +
+      EXPECT_THAT(errors, ElementsAre("Warning: " + golden::goldenFilePath(settings_.goldenFilesDir, "T1") +
                                       " records an error response for a test that is not expected to fail"));
     } else {
       EXPECT_THAT(errors, IsEmpty());
@@ -801,13 +804,13 @@ TEST_F(ProcessAndSendTest, FailedTestsKeepTheirEvidenceWhenTheRunAsksForIt) {
   const std::string request = R"({"command":"sign","type":"text","text":")" + bigText + R"("})";
   channel_.queue(R"({"signature":"SGVsbG8=","error":"bad","SignatureValue":"x"})");
   EXPECT_FALSE(send(request));
-  EXPECT_EQ(verdict_.evidence, nullptr) << "evidence only when the run asks for it";
+  EXPECT_EQ(evidence_, nullptr) << "evidence only when the run asks for it";
 
   keepEvidence_ = true;
   channel_.queue(R"({"signature":"SGVsbG8=","error":"bad","SignatureValue":"x"})");
   EXPECT_FALSE(send(request));
-  ASSERT_NE(verdict_.evidence, nullptr);
-  const requests::Evidence& evidence = *verdict_.evidence;
+  ASSERT_NE(evidence_, nullptr);
+  const requests::Evidence& evidence = *evidence_;
   EXPECT_EQ(evidence.request, "{\n  \"command\": \"sign\",\n  \"text\": \"" + std::string(2048, 'Z') +
                                   "\"\xE2\x80\xA6 (cut: 5000 bytes),\n  \"type\": \"text\"\n}");
   ASSERT_TRUE(evidence.response.has_value());
@@ -819,19 +822,19 @@ TEST_F(ProcessAndSendTest, FailedTestsKeepTheirEvidenceWhenTheRunAsksForIt) {
   // A passed test keeps none; one that got no response has none to show.
   channel_.queue(R"({"signature":"SGVsbG8="})");
   EXPECT_TRUE(send(request));
-  EXPECT_EQ(verdict_.evidence, nullptr);
+  EXPECT_EQ(evidence_, nullptr);
   channel_.queueFailure(Error{"read: connection reset", ErrorKind::kConnection});
   EXPECT_FALSE(send(kSignPdf));
-  ASSERT_NE(verdict_.evidence, nullptr);
-  EXPECT_FALSE(verdict_.evidence->response.has_value());
-  EXPECT_EQ(verdict_.evidence->request, "{\n  \"command\": \"sign\",\n  \"type\": \"pdf\"\n}");
+  ASSERT_NE(evidence_, nullptr);
+  EXPECT_FALSE(evidence_->response.has_value());
+  EXPECT_EQ(evidence_->request, "{\n  \"command\": \"sign\",\n  \"type\": \"pdf\"\n}");
 }
 
 TEST_F(ProcessAndSendTest, UnreadableRequestShowsItsTextAsEvidence) {
   keepEvidence_ = true;
   EXPECT_FALSE(send(R"({"command":)"));
-  ASSERT_NE(verdict_.evidence, nullptr);
-  EXPECT_EQ(verdict_.evidence->request, R"({"command":)");
+  ASSERT_NE(evidence_, nullptr);
+  EXPECT_EQ(evidence_->request, R"({"command":)");
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
 #include "json/value.h"
 #include "logging/line_logger.h"
 #include "requests/signed_files.h"
+#include "support/capture.h"
 #include "support/memory_sink.h"
 #include "support/native_path.h"
 #include "support/temp_dir.h"
@@ -34,7 +34,7 @@ class SignedFilesTest : public ::testing::Test {
   std::string dir() const { return temp_.path().string(); }
   std::string path(const std::string& name) const { return testsupport::nativePath(dir() + "/" + name); }
   std::vector<std::string> lines() const { return detailed_.lines(); }
-  std::map<std::string, std::string> files() const { return entriesUnder(temp_.path()); }
+  std::map<std::string, std::string> files() const { return testsupport::entriesUnder(temp_.path()); }
 
   testsupport::TempDir temp_;
   testsupport::MemorySink detailed_;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
 #include "config/settings.h"
 #include "signed_files_fixture.h"
+#include "support/capture.h"
 #include "support/memory_sink.h"
 #include "support/temp_dir.h"
 
@@ -18,7 +18,7 @@ namespace requests {
 namespace {
 
 namespace fs = std::filesystem;
-using requests_test::entriesUnder;
+using testsupport::entriesUnder;
 using requests_test::kSaved;
 using requests_test::SignedFilesTest;
 using requests_test::withList;

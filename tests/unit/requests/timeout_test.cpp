@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "config/settings.h"
-#include "report/run_report.h"
+#include "report/verdict_tally.h"
 #include "requests/process_and_send.h"
 #include "support/memory_sink.h"
 #include "support/signer_fixture.h"
@@ -28,11 +28,11 @@ TEST(TimeoutTest, LateAnswerTimesOutAndTheNextTestGetsItsOwnResponse) {
   settings.testTimeout = std::chrono::seconds(1);
   const std::string outputDir = dir.path().string();
   auto send = [&](const std::string& id, const std::string& content) {
-    requests::TestInput test;
+    requests::ExchangeInput test;
     test.content = content;
     test.messageID = id;
     test.outputDir = outputDir;
-    requests::Verdict verdict = requests::ProcessAndSend(ws, test, settings, detailed);
+    requests::Verdict verdict = requests::ProcessAndSend(ws, test, settings, detailed).verdict;
     synthetic.log(report::syntheticLine(verdict));
     return verdict.passed();
   };

@@ -1,0 +1,63 @@
+#include "report/verdict_tally.h"
+
+#include <utility>
+
+namespace report {
+
+VerdictTally::VerdictTally(logging::LineLogger& synthetic, logging::LineLogger& errors, std::string detailedLogName,
+                     bool keepAll)
+    : synthetic_(synthetic), errors_(errors), detailedLogName_(std::move(detailedLogName)), keepAll_(keepAll) {}
+
+void VerdictTally::add(requests::Verdict verdict) {
+  if (verdict.unaskedMessages + verdict.surplusMessages > 0 && !warnedAboutUnasked_) {
+    warnedAboutUnasked_ = true;
+    errors_.log("Warning: the signer sent messages that no request asked for; see " + detailedLogName_);
+  }
+  if (verdict.withoutBarrier && !warnedAboutPings_) {
+    warnedAboutPings_ = true;
+    errors_.log(
+        "Warning: the signer does not answer WebSocket pings; a second answer to a request is found only when it "
+        "arrives before the next request");
+  }
+  synthetic_.log(syntheticLine(verdict));
+  ++total_;
+  if (verdict.passed()) ++passed_;
+  unwrittenSignedFiles_ += verdict.unwrittenSignedFiles;
+  if (keepAll_ || !verdict.passed()) kept_.push_back(std::move(verdict));
+}
+
+JUnitSuite VerdictTally::junitSuite(std::string timestamp, double seconds) const {
+  JUnitSuite suite;
+  suite.timestamp = std::move(timestamp);
+  suite.seconds = seconds;
+  suite.cases.reserve(kept_.size());
+  for (const requests::Verdict& verdict : kept_) {
+    JUnitCase test;
+    test.name = verdict.id;
+    test.classname = verdict.command;
+    test.seconds = verdict.elapsed.count();
+    test.failed = !verdict.passed();
+    if (test.failed) {
+      VerdictText text = verdictText(verdict);
+      test.message = oneLine(text.reason);
+      test.type = std::move(text.type);
+      test.body = std::move(text.story);
+    } else if (verdict.kind == requests::Verdict::Kind::kExpectedFailure) {
+      test.output = "expected failure";
+    }
+    suite.cases.push_back(std::move(test));
+  }
+  return suite;
+}
+
+std::vector<std::string> VerdictTally::failureLines() const {
+  std::vector<std::string> lines;
+  for (const requests::Verdict& verdict : kept_) {
+    if (verdict.passed()) continue;
+    if (lines.empty()) lines.push_back("Falhas:");
+    lines.push_back("  " + verdict.id + ": " + oneLine(verdictText(verdict).reason));
+  }
+  return lines;
+}
+
+}  // namespace report

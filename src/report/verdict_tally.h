@@ -1,0 +1,66 @@
+// Where verdicts become what a tester reads: the synthetic log line of each
+// test (echoed on the console), the counts of the summary, the list of failed
+// tests after it, and the cases of the JUnit report, each from the verdict's
+// texts (verdict_text.h).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "logging/line_logger.h"
+#include "report/junit_report.h"
+#include "report/line_text.h"
+#include "report/verdict_text.h"
+#include "requests/verdict.h"
+
+namespace report {
+
+/// Collects the verdicts of a run in catalogue order.
+class VerdictTally {
+ public:
+  /// `synthetic` gets each verdict's line. The warning about messages nobody
+  /// asked for goes once to `errors`, naming `detailedLogName`, and so does
+  /// the one about a signer that answers no pings. Verdicts of passed tests
+  /// are kept only when `keepAll` (for the JUnit report).
+  VerdictTally(logging::LineLogger& synthetic, logging::LineLogger& errors, std::string detailedLogName,
+            bool keepAll);
+
+  /// Writes the verdict's synthetic line and counts it.
+  void add(requests::Verdict verdict);
+
+  long long total() const { return total_; }
+  long long passed() const { return passed_; }
+  long long failed() const { return total_ - passed_; }
+  /// True when a message nobody asked for was discarded, before a request or
+  /// after an answer: the run was not clean even if every test passed.
+  bool discardedUnasked() const { return warnedAboutUnasked_; }
+  /// Signed files that the tests could not write, all told.
+  long long unwrittenSignedFiles() const { return unwrittenSignedFiles_; }
+
+  /// "Falhas:" and "  ID: reason" (the reason on one line) for each failed
+  /// test, in order; nothing when every test passed.
+  std::vector<std::string> failureLines() const;
+
+  /// The verdicts kept: every one when `keepAll`, else the failed ones.
+  const std::vector<requests::Verdict>& verdicts() const { return kept_; }
+
+  /// The JUnit report of the verdicts kept (a run made with `keepAll`), for a
+  /// run that started at `timestamp` (local, "2026-12-16T05:23:43") and took
+  /// `seconds`. A failed case has the reason on one line as its message, the
+  /// kind's name as its type and the whole story as its text.
+  JUnitSuite junitSuite(std::string timestamp, double seconds) const;
+
+ private:
+  logging::LineLogger& synthetic_;
+  logging::LineLogger& errors_;
+  std::string detailedLogName_;
+  bool keepAll_;
+  bool warnedAboutUnasked_ = false;
+  bool warnedAboutPings_ = false;
+  long long total_ = 0;
+  long long passed_ = 0;
+  long long unwrittenSignedFiles_ = 0;
+  std::vector<requests::Verdict> kept_;
+};
+
+}  // namespace report
