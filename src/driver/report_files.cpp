@@ -13,6 +13,7 @@
 #include "report/html_report.h"
 #include "report/junit_report.h"
 #include "report/report_links.h"
+#include "report/run_problem.h"
 #include "requests/evidence.h"
 
 namespace driver {
@@ -61,15 +62,6 @@ bool writeReport(const std::string& path, std::string_view content, const char* 
 
 }  // namespace
 
-void checkReportPaths(const config::RunSettings& settings) {
-  for (const std::string* path : {&settings.junitFile, &settings.htmlFile}) {
-    if (path->empty()) continue;
-    if (common::Status can = platform::checkCanReplace(*path); !can.ok()) {
-      logging::fatal("Cannot write the report " + *path + ": " + can.message());
-    }
-  }
-}
-
 ReportFiles::ReportFiles(const config::RunSettings& settings, std::string detailedLogName)
     : junitFile_(settings.junitFile),
       htmlFile_(settings.htmlFile),
@@ -115,41 +107,54 @@ bool ReportFiles::finish() {
   std::lock_guard lock(mutex_);
   if (finished_) return true;
   finished_ = true;
-  return write(false);
+  return write(RunEnd::kCompleted, "");
 }
 
 void ReportFiles::writeInterrupted() {
   std::lock_guard lock(mutex_);
   if (finished_) return;
   finished_ = true;
-  (void)write(true);
+  (void)write(RunEnd::kInterrupted, "");
 }
 
-bool ReportFiles::write(bool interrupted) {
+void ReportFiles::writeFatal(std::string_view message) {
+  std::lock_guard lock(mutex_);
+  if (finished_) return;
+  finished_ = true;
+  (void)write(RunEnd::kFatal, std::string(message));
+}
+
+bool ReportFiles::write(RunEnd end, const std::string& fatalMessage) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
   static const std::vector<requests::Verdict> none;
   const bool beforeTests = results_ == nullptr;
   const std::vector<requests::Verdict>& verdicts = beforeTests ? none : results_->verdicts();
   std::vector<report::NotRunTest> notRun;
-  if (interrupted && !beforeTests) {
+  const char* notRunReason = end == RunEnd::kFatal ? report::kNotRunAfterFatalReason : report::kNotRunReason;
+  if (end != RunEnd::kCompleted && !beforeTests) {
     for (std::size_t i = verdicts.size(); i < tests_->size(); ++i) {
       notRun.push_back({(*tests_)[i].ID, commandOf((*tests_)[i])});
     }
+  }
+  // What ended the run early is a problem of its own: CI never reads the
+  // report of such a run as a clean run.
+  std::vector<report::RunProblem> problems = beforeTests ? std::vector<report::RunProblem>{} : results_->problems();
+  if (end == RunEnd::kFatal) {
+    report::RunProblem fatal;
+    fatal.kind = report::RunProblem::Kind::kSetUpFailure;
+    fatal.detail = fatalMessage;
+    problems.push_back(std::move(fatal));
+  } else if (end == RunEnd::kInterrupted && beforeTests) {
+    report::RunProblem interrupted;
+    interrupted.kind = report::RunProblem::Kind::kInterruptedBeforeTests;
+    problems.push_back(std::move(interrupted));
   }
   bool written = true;
   if (!junitFile_.empty()) {
     report::JUnitSuite suite;
     if (beforeTests) {
-      // No test ran: one failed case says why, so that CI never reads the
-      // report of an interrupted run as a clean run of nothing.
       suite.timestamp = junitTimestamp_;
       suite.seconds = seconds;
-      report::JUnitCase run;
-      run.name = suite.name;
-      run.failed = true;
-      run.type = "Interrupted";
-      run.message = report::kInterruptedBeforeTestsReason;
-      suite.cases.push_back(std::move(run));
     } else {
       suite = results_->junitSuite(junitTimestamp_, seconds);
     }
@@ -158,9 +163,10 @@ bool ReportFiles::write(bool interrupted) {
       skipped.name = test.id;
       skipped.classname = test.command;
       skipped.skipped = true;
-      skipped.message = report::kNotRunReason;
+      skipped.message = notRunReason;
       suite.cases.push_back(std::move(skipped));
     }
+    for (const report::RunProblem& problem : problems) suite.cases.push_back(report::problemCase(suite.name, problem));
     written = writeReport(junitFile_, report::junitXml(suite), "JUnit") && written;
   }
   if (!htmlFile_.empty()) {
@@ -172,8 +178,11 @@ bool ReportFiles::write(bool interrupted) {
     run.mode = mode_;
     run.filter = filter_;
     run.detailedLog = detailedLog_;
-    run.interrupted = interrupted;
+    run.interrupted = end == RunEnd::kInterrupted;
+    run.endedOnError = end == RunEnd::kFatal;
     run.beforeTests = beforeTests;
+    run.notRunReason = notRunReason;
+    run.problems = std::move(problems);
     run.linkTo = [this](const std::string& path) -> std::string {
       common::Result<std::string> absolute = platform::absolutePath(path);
       if (!absolute.ok() || reportDir_.empty()) return "";

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/settings.h"
@@ -23,10 +24,6 @@ namespace driver {
 /// ends without them.
 inline constexpr std::chrono::milliseconds kInterruptedReportLimit{4000};
 
-/// Ends the run as a fatal error, "Cannot write the report %s: %v", when the
-/// folder of the -junit or the -html file is missing or takes no new file.
-void checkReportPaths(const config::RunSettings& settings);
-
 /// The run's reports. Thread-safe: the verdicts come from the run's thread,
 /// an interrupted run's reports are written from another one.
 class ReportFiles {
@@ -38,8 +35,8 @@ class ReportFiles {
 
   /// The tests start now: `tests`, in order, are the run's selection;
   /// verdicts go to `results`. Both must outlive this object's use. Until
-  /// then, an interrupted run's reports hold no test but one failed case,
-  /// report::kInterruptedBeforeTestsReason.
+  /// then, the reports of a run that ends early hold no test but one failed
+  /// case that says why.
   void start(const std::vector<TestMessage>& tests, report::VerdictTally& results);
 
   /// Adds the next test: its verdict goes to the tally, its evidence is kept
@@ -53,11 +50,16 @@ class ReportFiles {
   bool finish();
 
   /// Writes the reports of the tests that ran so far, the others listed as
-  /// not run; nothing once finish() has run.
+  /// not run; nothing once the reports are written.
   void writeInterrupted();
 
+  /// As writeInterrupted, for a run that a set-up failure ends: the reports
+  /// hold one more failed case, whose message is the fatal `message`.
+  void writeFatal(std::string_view message);
+
  private:
-  bool write(bool interrupted);
+  enum class RunEnd { kCompleted, kInterrupted, kFatal };
+  bool write(RunEnd end, const std::string& fatalMessage);
   /// The reports' start times are now.
   void markStart();
 

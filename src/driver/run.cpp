@@ -17,6 +17,7 @@
 #include "driver/catalogue.h"
 #include "driver/entry_run.h"
 #include "driver/report_files.h"
+#include "driver/run_paths.h"
 #include "driver/run_selection.h"
 #include "driver/shared_ids.h"
 #include "golden/accept.h"
@@ -65,6 +66,46 @@ config::RunSettings settingsFor(const config::Options& options) {
   return config::buildRunSettings(options);
 }
 
+/// The text of the exception being handled.
+std::string currentExceptionText() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+/// While it lives, a run that ends early still leaves its reports: an
+/// interruption writes those of the tests that ran, and a fatal error writes
+/// them with the fatal message as one more failed case, then stops a signer
+/// that the run started. Never a stale earlier run's reports.
+class EarlyEnd {
+ public:
+  EarlyEnd(ReportFiles& reports, std::optional<signer::SignerProcess>& appCmd) : appCmd_(appCmd) {
+    if (reports.any()) platform::setInterruptWork([&reports] { reports.writeInterrupted(); }, kInterruptedReportLimit);
+    logging::setFatalCleanup([&reports, &appCmd](std::string_view message) {
+      reports.writeFatal(message);
+      signer::stopDivoverodProcess(appCmd);
+    });
+  }
+  ~EarlyEnd() {
+    platform::setInterruptWork(nullptr, {});
+    // The reports are gone; what escapes the run still stops its signer.
+    logging::setFatalCleanup([&appCmd = appCmd_](std::string_view) { signer::stopDivoverodProcess(appCmd); });
+  }
+  EarlyEnd(const EarlyEnd&) = delete;
+  EarlyEnd& operator=(const EarlyEnd&) = delete;
+
+ private:
+  std::optional<signer::SignerProcess>& appCmd_;
+};
+
+/// The run once its settings are known and its reports can be written.
+int runWithReports(const config::RunSettings& settings, const config::LogFileNames& logNames, ReportFiles& reports,
+                   std::optional<signer::SignerProcess>& appCmd);
+
 /// The run itself. `appCmd` lives in the caller, so that whatever escapes
 /// the run still finds the signer to stop.
 int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd) {
@@ -73,17 +114,25 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
   // neither contacts the signer nor runs a test.
   if (options.accept) {
     return golden::acceptGoldenFiles(options.acceptFilter, config::GoldenFilesDir, logging::standardOutput(),
-                             logging::errorLogger());
+                                     logging::errorLogger());
   }
   const config::RunSettings settings = settingsFor(options);
   logging::printLine("URL do servidor: " + settings.ServerURL);
-  checkReportPaths(settings);
-  // Interrupted, the run still leaves its reports: of the tests that ran, or,
-  // before they start, of a run that ran none (never a stale earlier run's).
   const config::LogFileNames logNames = config::logFileNames(settings.logSuffix);
+  checkRunPaths(settings, logNames);
   ReportFiles reports(settings, logNames.detailed);
-  if (reports.any()) platform::setInterruptWork([&reports] { reports.writeInterrupted(); }, kInterruptedReportLimit);
+  const EarlyEnd earlyEnd(reports, appCmd);
+  try {
+    return runWithReports(settings, logNames, reports, appCmd);
+  } catch (...) {
+    // Memory exhausted outside a test, or any other failure nobody expected:
+    // the fatal path, which writes the reports and stops a started signer.
+    logging::fatal("Unexpected error: " + currentExceptionText());
+  }
+}
 
+int runWithReports(const config::RunSettings& settings, const config::LogFileNames& logNames, ReportFiles& reports,
+                   std::optional<signer::SignerProcess>& appCmd) {
   // Background mode: the signer is started here and stopped as the last end
   // step, or right after the fatal line if the run ends early.
   if (settings.startSigner) {
@@ -91,7 +140,6 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
       logging::fatal(free.message());
     }
     appCmd = signer::startDivoverodProcess(settings.signerPort, settings.logSuffix, settings.testConfigFile);
-    logging::setFatalCleanup([&appCmd] { signer::stopDivoverodProcess(appCmd); });
     signer::waitForDivoverod(settings.ServerURL, *appCmd);
   }
 
@@ -157,28 +205,15 @@ int runTests(int argc, char** argv, std::optional<signer::SignerProcess>& appCmd
     if (!unused.empty()) logging::errorLogger().log(unused);
   }
   const bool reported = reports.finish();
-  platform::setInterruptWork(nullptr, {});
 
   // End steps, in the reverse order of the duties taken on; failures ignored.
   ws->close();
   detailedLogFile->close();
   syntheticLogFile->close();
   signer::stopDivoverodProcess(appCmd);
-  logging::setFatalCleanup(nullptr);
 
   // A message nobody asked for makes the run unclean even when every test passed.
   return results.failed() > 0 || results.discardedUnasked() || !reported ? 1 : 0;
-}
-
-/// The text of the exception being handled.
-std::string currentExceptionText() {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
 }
 
 }  // namespace
@@ -188,8 +223,7 @@ int run(int argc, char** argv) {
   try {
     return runTests(argc, argv, appCmd);
   } catch (...) {
-    // Memory exhausted outside a test, or any other failure nobody expected:
-    // the fatal path, which stops a started signer.
+    // Before the reports could be set up (reading the options, say).
     logging::fatal("Unexpected error: " + currentExceptionText());
   }
 }

@@ -16,7 +16,7 @@
 namespace report {
 
 const char* const kNotRunReason = "not run: the run was interrupted";
-const char* const kInterruptedBeforeTestsReason = "the run was interrupted before its tests started";
+const char* const kNotRunAfterFatalReason = "not run: the run ended on an error";
 
 namespace {
 
@@ -41,6 +41,10 @@ class Page {
        const std::vector<NotRunTest>& notRun)
       : run_(run), verdicts_(verdicts), evidence_(evidence), notRun_(notRun) {
     for (const requests::Verdict& verdict : verdicts_) (verdict.passed() ? passed_ : failed_)++;
+    // An interruption before the tests says so on its own line, as it always has.
+    for (const RunProblem& problem : run_.problems) {
+      if (problem.kind != RunProblem::Kind::kInterruptedBeforeTests) problems_.push_back(&problem);
+    }
   }
 
   std::string write() {
@@ -90,6 +94,7 @@ class Page {
     out_ += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>testar: ";
     out_ += std::to_string(failed_) + " failed, " + std::to_string(passed_) + " passed";
     if (!notRun_.empty()) out_ += ", " + std::to_string(notRun_.size()) + " not run";
+    if (!problems_.empty()) out_ += ", " + problemCount();
     out_ += "</title>\n<link rel=\"icon\" href=\"data:,\">\n<style>";
     out_ += kReportStyle;
     out_ += "</style>\n</head>\n";
@@ -130,7 +135,9 @@ class Page {
     out_ += "<p class=\"totals\" id=\"totals\"><span class=\"passed\">" + std::to_string(passed_) +
             " passed</span> \u00b7 <span class=\"failed\">" + std::to_string(failed_) + " failed</span>";
     if (!notRun_.empty()) out_ += " \u00b7 <span class=\"notrun\">" + std::to_string(notRun_.size()) + " not run</span>";
-    out_ += " \u00b7 " + std::to_string(total) + " tests</p>\n";
+    out_ += " \u00b7 " + std::to_string(total) + " tests";
+    if (!problems_.empty()) out_ += " \u00b7 <span class=\"failed\">" + problemCount() + "</span>";
+    out_ += "</p>\n";
     out_ += "<svg class=\"bar\" viewBox=\"0 0 1000 12\" preserveAspectRatio=\"none\" aria-hidden=\"true\">";
     if (total > 0) {
       std::size_t x = 0;
@@ -139,11 +146,38 @@ class Page {
       barPart("notrun", notRun_.size(), x, total);
     }
     out_ += "</svg>\n";
-    if (run_.interrupted && run_.beforeTests) {
-      out_ += "<p class=\"interrupted\">The run was interrupted before its tests started.</p>\n";
-    } else if (run_.interrupted) {
-      out_ += "<p class=\"interrupted\">The run was interrupted: " + std::to_string(notRun_.size()) +
+    const char* how = run_.interrupted ? "was interrupted" : run_.endedOnError ? "ended on an error" : nullptr;
+    if (how != nullptr && run_.beforeTests) {
+      out_ += std::string("<p class=\"interrupted\">The run ") + how + " before its tests started.</p>\n";
+    } else if (how != nullptr) {
+      out_ += std::string("<p class=\"interrupted\">The run ") + how + ": " + std::to_string(notRun_.size()) +
               (notRun_.size() == 1 ? " test" : " tests") + " did not run.</p>\n";
+    }
+  }
+
+  std::string problemCount() const {
+    return std::to_string(problems_.size()) + (problems_.size() == 1 ? " run problem" : " run problems");
+  }
+
+  /// Each problem of the run, before the failed tests, open.
+  void runProblems() {
+    std::size_t number = 0;
+    for (const RunProblem* problem : problems_) {
+      const RunProblemText texts = runProblemText(*problem);
+      out_ += "<details class=\"failure\" id=\"problem-" + std::to_string(++number) +
+              "\" open>\n<summary><span class=\"id\">";
+      text(texts.testId.empty() ? "testar" : texts.testId);
+      out_ += "</span> <span class=\"verdict\">";
+      out_ += texts.type;
+      out_ += "</span> <span class=\"reason\">";
+      text(oneLine(texts.reason));
+      out_ += "</span></summary>\n";
+      if (problem->kind == RunProblem::Kind::kSetUpFailure) {
+        out_ += "<pre class=\"detail\">";
+        text(texts.reason);
+        out_ += "</pre>\n";
+      }
+      out_ += "</details>\n";
     }
   }
 
@@ -157,6 +191,7 @@ class Page {
 
   void failures() {
     out_ += "<section id=\"failures\">\n<h2>Failed tests (" + std::to_string(failed_) + ")</h2>\n";
+    runProblems();
     if (failed_ == 0) out_ += "<p class=\"note\">No test failed.</p>\n";
     std::size_t number = 0;
     bool first = true;
@@ -349,7 +384,7 @@ class Page {
       out_ += "</span><span>";
       text(test.command);
       out_ += "</span><span>Not run</span><span>";
-      out_ += kNotRunReason;
+      out_ += run_.notRunReason.empty() ? kNotRunReason : run_.notRunReason;
       out_ += "</span><span></span></div>\n";
     }
     if (index != 0) out_ += "</div>\n";
@@ -360,6 +395,7 @@ class Page {
   const std::vector<requests::Verdict>& verdicts_;
   const EvidenceList& evidence_;
   const std::vector<NotRunTest>& notRun_;
+  std::vector<const RunProblem*> problems_;  ///< those the page lists
   std::size_t passed_ = 0;
   std::size_t failed_ = 0;
   std::string out_;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "report/run_problem.h"
 #include "requests/evidence.h"
 #include "requests/verdict.h"
 
@@ -34,7 +35,10 @@ struct HtmlRun {
   std::string filter;         ///< the -run expression; empty: every test
   std::string detailedLog;    ///< the detailed log's name, where the whole story is
   bool interrupted = false;   ///< the run was interrupted: some tests did not run
-  bool beforeTests = false;   ///< interrupted before its tests started (nothing is known of them)
+  bool endedOnError = false;  ///< a set-up failure ended the run: some tests may not have run
+  bool beforeTests = false;   ///< ended early before its tests started (nothing is known of them)
+  std::string notRunReason;   ///< why the tests that did not run did not (kNotRunReason when empty)
+  std::vector<RunProblem> problems;  ///< the problems of the run beside its verdicts
   /// The link reference to a file the run wrote, as its path was given
   /// (see report_links.h); empty: no link.
   std::function<std::string(const std::string& path)> linkTo;
@@ -48,8 +52,8 @@ struct NotRunTest {
 
 /// Says why a test did not run: "not run: the run was interrupted".
 extern const char* const kNotRunReason;
-/// Says why a run has no test: "the run was interrupted before its tests started".
-extern const char* const kInterruptedBeforeTestsReason;
+/// Says why a test did not run: "not run: the run ended on an error".
+extern const char* const kNotRunAfterFatalReason;
 
 /// Evidence the page shows at most, all failed tests together; past it, a
 /// failed test shows its row and summary, and where to read the rest.

@@ -19,11 +19,38 @@ void VerdictTally::add(requests::Verdict verdict) {
         "Warning: the signer does not answer WebSocket pings; a second answer to a request is found only when it "
         "arrives before the next request");
   }
+  if (verdict.unaskedMessages > 0 && !hasProblem(RunProblem::Kind::kUnaskedMessages)) {
+    RunProblem unasked;
+    unasked.kind = RunProblem::Kind::kUnaskedMessages;
+    unasked.logName = detailedLogName_;
+    problems_.push_back(std::move(unasked));
+  }
   synthetic_.log(syntheticLine(verdict));
   ++total_;
   if (verdict.passed()) ++passed_;
   unwrittenSignedFiles_ += verdict.unwrittenSignedFiles;
   if (keepAll_ || !verdict.passed()) kept_.push_back(std::move(verdict));
+}
+
+void VerdictTally::addProblem(RunProblem problem) {
+  if (problem.kind == RunProblem::Kind::kAnsweredAgain) {
+    for (RunProblem& earlier : problems_) {
+      if (earlier.kind == problem.kind && earlier.testId == problem.testId) {
+        earlier.answers += problem.answers - 1;  // the first answer is counted once
+        earlier.duringId = std::move(problem.duringId);
+        return;
+      }
+    }
+  }
+  if (problem.logName.empty()) problem.logName = detailedLogName_;
+  problems_.push_back(std::move(problem));
+}
+
+bool VerdictTally::hasProblem(RunProblem::Kind kind) const {
+  for (const RunProblem& problem : problems_) {
+    if (problem.kind == kind) return true;
+  }
+  return false;
 }
 
 JUnitSuite VerdictTally::junitSuite(std::string timestamp, double seconds) const {
@@ -57,7 +84,30 @@ std::vector<std::string> VerdictTally::failureLines() const {
     if (lines.empty()) lines.push_back("Falhas:");
     lines.push_back("  " + verdict.id + ": " + oneLine(verdictText(verdict).reason));
   }
+  std::vector<std::string> runLines;
+  for (const RunProblem& problem : problems_) {
+    const RunProblemText text = runProblemText(problem);
+    if (text.line.empty()) continue;
+    if (text.testId.empty()) {
+      runLines.push_back(text.line);
+      continue;
+    }
+    if (lines.empty()) lines.push_back("Falhas:");
+    lines.push_back("  " + text.testId + ": " + oneLine(text.reason));
+  }
+  lines.insert(lines.end(), runLines.begin(), runLines.end());
   return lines;
+}
+
+JUnitCase problemCase(const std::string& suiteName, const RunProblem& problem) {
+  const RunProblemText text = runProblemText(problem);
+  JUnitCase run;
+  run.name = suiteName;
+  run.failed = true;
+  run.type = text.type;
+  run.message = oneLine(text.testId.empty() ? text.reason : text.testId + ": " + text.reason);
+  if (problem.kind == RunProblem::Kind::kSetUpFailure) run.body = text.reason;
+  return run;
 }
 
 }  // namespace report

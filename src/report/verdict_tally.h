@@ -1,7 +1,8 @@
 // Where verdicts become what a tester reads: the synthetic log line of each
 // test (echoed on the console), the counts of the summary, the list of failed
 // tests after it, and the cases of the JUnit report, each from the verdict's
-// texts (verdict_text.h).
+// texts (verdict_text.h); and the problems of the run beside its verdicts
+// (run_problem.h).
 #pragma once
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "logging/line_logger.h"
 #include "report/junit_report.h"
 #include "report/line_text.h"
+#include "report/run_problem.h"
 #include "report/verdict_text.h"
 #include "requests/verdict.h"
 
@@ -25,8 +27,14 @@ class VerdictTally {
   VerdictTally(logging::LineLogger& synthetic, logging::LineLogger& errors, std::string detailedLogName,
             bool keepAll);
 
-  /// Writes the verdict's synthetic line and counts it.
+  /// Writes the verdict's synthetic line and counts it. The first verdict
+  /// with messages discarded before its request makes the run's
+  /// kUnaskedMessages problem.
   void add(requests::Verdict verdict);
+
+  /// Adds a problem of the run. A test answered again more than once is one
+  /// problem, its answers counted together.
+  void addProblem(RunProblem problem);
 
   long long total() const { return total_; }
   long long passed() const { return passed_; }
@@ -38,8 +46,13 @@ class VerdictTally {
   long long unwrittenSignedFiles() const { return unwrittenSignedFiles_; }
 
   /// "Falhas:" and "  ID: reason" (the reason on one line) for each failed
-  /// test, in order; nothing when every test passed.
+  /// test, in order, then for each test answered again after its verdict;
+  /// nothing when there is none. Then the line of every other problem of
+  /// the run ("Run failed: ...").
   std::vector<std::string> failureLines() const;
+
+  /// The problems of the run, in the order they were found.
+  const std::vector<RunProblem>& problems() const { return problems_; }
 
   /// The verdicts kept: every one when `keepAll`, else the failed ones.
   const std::vector<requests::Verdict>& verdicts() const { return kept_; }
@@ -47,10 +60,13 @@ class VerdictTally {
   /// The JUnit report of the verdicts kept (a run made with `keepAll`), for a
   /// run that started at `timestamp` (local, "2026-12-16T05:23:43") and took
   /// `seconds`. A failed case has the reason on one line as its message, the
-  /// kind's name as its type and the whole story as its text.
+  /// kind's name as its type and the whole story as its text. The problems
+  /// of the run are left to the caller (problemCase).
   JUnitSuite junitSuite(std::string timestamp, double seconds) const;
 
  private:
+  bool hasProblem(RunProblem::Kind kind) const;
+
   logging::LineLogger& synthetic_;
   logging::LineLogger& errors_;
   std::string detailedLogName_;
@@ -61,6 +77,12 @@ class VerdictTally {
   long long passed_ = 0;
   long long unwrittenSignedFiles_ = 0;
   std::vector<requests::Verdict> kept_;
+  std::vector<RunProblem> problems_;
 };
+
+/// The failed JUnit case of a problem of the run: named `suiteName`, its
+/// reason as the message (after the id of the test it is about), its kind as
+/// the type.
+JUnitCase problemCase(const std::string& suiteName, const RunProblem& problem);
 
 }  // namespace report

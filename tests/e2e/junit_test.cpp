@@ -6,6 +6,7 @@
 #include <map>
 
 #include "e2e/run_fixture.h"
+#include "support/testar_command.h"
 #include "support/xml_reading.h"
 
 namespace {
@@ -193,18 +194,29 @@ TEST_F(RunTest, JUnitReportThatCannotBeWrittenFailsTheRunWithALine) {
     const char* option;
     const char* path;
     const char* line;
+    const char* delay;  // each run's request its own
   };
-  for (const Case& c : {Case{"-junit", "taken.xml", "Error writing JUnit report taken.xml: "},
-                        Case{"-html", "taken.html", "Error writing HTML report taken.html: "}}) {
+  for (const Case& c : {Case{"-junit", "taken.xml", "Error writing JUnit report taken.xml: ", "2000"},
+                        Case{"-html", "taken.html", "Error writing HTML report taken.html: ", "2001"}}) {
     SCOPED_TRACE(c.option);
-    fs::create_directory(dir_.path() / c.path);  // a directory where the file should go
-    auto outcome = runCatalogue("[" + scriptedEntry("OK", "{}") + "]", {c.option, c.path});
+    const std::string script = std::string("\"delayMs\":") + c.delay + ",\"reply\":\"{}\"";
+    testsupport::writeTextFile(dir_.path() / "cat.json", "[" + e2e::scriptEntry("OK", script) + "]");
+    testsupport::RunOptions options;
+    options.workingDirectory = dir_.path().string();
+    options.extraEnvironment = environment_;
+    // Once the request is in, a directory takes the report's place.
+    options.onStarted = [&](long) {
+      EXPECT_TRUE(signer_->waitForLogLine(R"(request: {"command":"sign","standin":{)" + script + R"(},"type":"text"})"));
+      fs::create_directory(dir_.path() / c.path);
+    };
+    auto outcome = testsupport::runTestar({"-t", "cat.json", "-ws", portText(), c.option, c.path}, options);
     EXPECT_EQ(outcome.exitStatus, 1);
     const auto errors = testsupport::stripTimestamps(outcome.err);
     ASSERT_EQ(errors.size(), 1u) << outcome.err;
     EXPECT_THAT(errors[0], StartsWith(c.line));
     // The run itself completed.
     EXPECT_THAT(synthetic(), ElementsAre("ID: OK, Status: Success, Command: sign"));
+    fs::remove(dir_.path() / c.path);
   }
 }
 

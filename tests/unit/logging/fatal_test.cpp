@@ -23,20 +23,21 @@ TEST(FatalTest, WritesOnePrefixedLineAndExitsWithOne) {
               errorOutput("Failed to create synthetic log file: no such directory\n"));
 }
 
-TEST(FatalTest, RunsTheCleanupAfterTheLine) {
+TEST(FatalTest, RunsTheCleanupAfterTheLineWithTheMessage) {
   EXPECT_EXIT(
       {
-        setFatalCleanup([] { std::fputs("cleanup\n", stderr); });
+        setFatalCleanup([](std::string_view message) { std::fprintf(stderr, "cleanup after %.*s\n",
+                                                                    static_cast<int>(message.size()), message.data()); });
         fatal("boom");
       },
-      ExitedWithCode(1), errorOutput("boom\ncleanup\n"));
+      ExitedWithCode(1), errorOutput("boom\ncleanup after boom\n"));
 }
 
 TEST(FatalTest, OnlyTheLastRegisteredCleanupRuns) {
   EXPECT_EXIT(
       {
-        setFatalCleanup([] { std::fputs("first\n", stderr); });
-        setFatalCleanup([] { std::fputs("second\n", stderr); });
+        setFatalCleanup([](std::string_view) { std::fputs("first\n", stderr); });
+        setFatalCleanup([](std::string_view) { std::fputs("second\n", stderr); });
         fatal("boom");
       },
       ExitedWithCode(1), errorOutput("boom\nsecond\n"));
@@ -45,7 +46,7 @@ TEST(FatalTest, OnlyTheLastRegisteredCleanupRuns) {
 TEST(FatalTest, ACleanupThatFailsFatallyRunsOnce) {
   EXPECT_EXIT(
       {
-        setFatalCleanup([] { fatal("stop failed"); });
+        setFatalCleanup([](std::string_view) { fatal("stop failed"); });
         fatal("boom");
       },
       ExitedWithCode(1),

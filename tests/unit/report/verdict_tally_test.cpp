@@ -65,7 +65,21 @@ TEST_F(RunReportTest, WarnsOnceAboutUnaskedMessagesNamingTheDetailedLog) {
                 ElementsAre("Warning: the signer sent messages that no request asked for; see detailed-S.log"));
     EXPECT_TRUE(tally.discardedUnasked()) << "the run is not clean, though every test passed";
     EXPECT_EQ(tally.verdicts().size(), 3u);
-    EXPECT_THAT(tally.failureLines(), testing::IsEmpty());
+    // Every test passed: the run's failure says why, once, when messages came
+    // before a request (an answer that more messages followed failed its test).
+    if (c.before > 0) {
+      EXPECT_THAT(tally.failureLines(),
+                  ElementsAre("Run failed: the signer sent messages that no request asked for; see detailed-S.log"));
+      ASSERT_EQ(tally.problems().size(), 1u);
+      const JUnitCase problem = problemCase("testar", tally.problems()[0]);
+      EXPECT_TRUE(problem.failed);
+      EXPECT_EQ(problem.name, "testar");
+      EXPECT_EQ(problem.type, "Messages nobody asked for");
+      EXPECT_EQ(problem.message, "the signer sent messages that no request asked for; see detailed-S.log");
+    } else {
+      EXPECT_THAT(tally.failureLines(), testing::IsEmpty());
+      EXPECT_THAT(tally.problems(), testing::IsEmpty());
+    }
   }
 }
 

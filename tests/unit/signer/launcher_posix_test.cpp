@@ -287,7 +287,7 @@ TEST_F(StopTest, FatalErrorAfterTheLaunchStopsTheSigner) {
   EXPECT_EXIT(
       {
         std::optional<signer::SignerProcess> appCmd = signer::startDivoverodProcess("65156", "", "");
-        logging::setFatalCleanup([&appCmd] { signer::stopDivoverodProcess(appCmd); });
+        logging::setFatalCleanup([&appCmd](std::string_view) { signer::stopDivoverodProcess(appCmd); });
         for (int i = 0; i < 10000 && !fs::exists(root_ / "record-pid"); ++i) ::usleep(1000);
         logging::fatal("Divoverod did not start in time (30s). Last error: refused");
       },
