@@ -26,8 +26,9 @@ GoldenOutcome testGoldenFile(json::MaybeObject&& response, const std::string& me
     // The response is kept all the same, for -accept to record; the golden
     // directory is made for it when there is none yet.
     (void)platform::createDirectories(goldenDir, config::kDirectoryMode);
-    keepReceived(received, form);
-    std::string entry = notFoundEntry(messageID, path, received, golden.message());
+    const common::Status kept = keepReceived(received, form);
+    if (!kept.ok()) outcome.notKept = kept.message();
+    std::string entry = notFoundEntry(messageID, path, received, golden.message(), outcome.notKept);
     detailedLogger.log(entry);
     outcome.result = GoldenOutcome::Result::kNotFound;
     outcome.problem = std::move(entry);
@@ -41,8 +42,9 @@ GoldenOutcome testGoldenFile(json::MaybeObject&& response, const std::string& me
     return outcome;
   }
 
-  keepReceived(received, form);
-  std::string entry = mismatchEntry(messageID, path, received, golden.value(), form);
+  const common::Status kept = keepReceived(received, form);
+  if (!kept.ok()) outcome.notKept = kept.message();
+  std::string entry = mismatchEntry(messageID, path, received, golden.value(), form, outcome.notKept);
   if (rows != nullptr) {
     outcome.sideBySide =
         sideBySideDiff(golden.value(), form, rows->context, rows->longestLine, rows->size, outcome.sideBySideCut);

@@ -20,14 +20,17 @@ std::string acceptCommand(std::string_view id);
 /// "Golden file mismatch for message ID %s: %s differs from the response,
 /// first difference at line %d:", the readable diff from `golden` to `form`
 /// (readableDiff, labelled with the two paths), then "To accept this
-/// response: " and acceptCommand(id).
+/// response: " and acceptCommand(id); or, when the response could not be
+/// kept in `receivedPath` (`notKept`: why), "The response could not be kept
+/// in %s (%s); a run with -update records it".
 std::string mismatchEntry(const std::string& id, const std::string& goldenPath, const std::string& receivedPath,
-                          std::string_view golden, std::string_view form);
+                          std::string_view golden, std::string_view form, const std::string& notKept = "");
 
 /// The detailed-log entry of a golden file that cannot be read (`cause`):
 /// where the response was kept and how to record it, by acceptCommand(id)
-/// or by a run with -update.
+/// or by a run with -update; or, when it could not be kept (`notKept`: why),
+/// that it could not, and that a run with -update records it.
 std::string notFoundEntry(const std::string& id, const std::string& goldenPath, const std::string& receivedPath,
-                          const std::string& cause);
+                          const std::string& cause, const std::string& notKept = "");
 
 }  // namespace golden

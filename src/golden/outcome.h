@@ -23,6 +23,8 @@ struct GoldenOutcome {
   std::string problem;  ///< kNotWritten, kNotFound, kDiffers: as above.
   /// kNotFound, kDiffers: where the response was kept beside the golden file.
   std::string receivedPath;
+  /// kNotFound, kDiffers: why the response could not be kept there ("": it was).
+  std::string notKept;
   /// kDiffers, when rows were asked for: the golden file (left) against the
   /// response (right), bounded by the limits asked with.
   std::vector<DiffRow> sideBySide;

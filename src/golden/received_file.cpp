@@ -11,11 +11,12 @@ namespace golden {
 
 void removeStaleReceived(const std::string& goldenPath) { (void)platform::removeFile(receivedFileName(goldenPath)); }
 
-void keepReceived(const std::string& receivedPath, std::string_view form) {
-  if (std::unique_ptr<platform::ReplaceError> failure =
-          platform::replaceFileAtomically(receivedPath, form, config::kGoldenFileMode)) {
-    logging::errorLogger().log("Error writing to golden file " + receivedPath + ": " + failure->message);
-  }
+common::Status keepReceived(const std::string& receivedPath, std::string_view form) {
+  std::unique_ptr<platform::ReplaceError> failure =
+      platform::replaceFileAtomically(receivedPath, form, config::kGoldenFileMode);
+  if (!failure) return common::Status::Ok();
+  logging::errorLogger().log("Error writing to golden file " + receivedPath + ": " + failure->message);
+  return common::Error{failure->message};
 }
 
 }  // namespace golden

@@ -307,7 +307,8 @@ class Page {
             "class=\"n\"><col></colgroup>\n<thead><tr><th colspan=\"2\">";
     text(evidence.goldenFile);
     out_ += "</th><th colspan=\"2\">";
-    text(evidence.receivedFile);
+    // A response that could not be kept beside the golden file has no path.
+    text(evidence.receivedFile.empty() ? std::string_view("the response (not kept)") : evidence.receivedFile);
     out_ += "</th></tr></thead>\n<tbody>\n";
     for (const golden::DiffRow& row : evidence.goldenDiff) {
       switch (row.kind) {

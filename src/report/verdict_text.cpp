@@ -69,7 +69,10 @@ VerdictText verdictText(const requests::Verdict& v) {
               "Golden file not found: " + v.goldenPath, "Golden file not found", v.detail};
     case Kind::kGoldenDiffers:
       return {statusLine(v, "Failure"),
-              v.receivedFileRewritten
+              !v.receivedNotKept.empty()
+                  ? "Golden file differs: " + v.goldenPath + " (the response could not be kept: " + v.receivedNotKept +
+                        ")"
+              : v.receivedFileRewritten
                   ? "Golden file differs: " + v.goldenPath + " (a later test with the same id rewrites its .received file)"
                   : "Golden file differs: " + golden::receivedFileName(v.goldenPath),
               "Golden file differs", v.detail};

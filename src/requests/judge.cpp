@@ -60,6 +60,7 @@ Verdict judge(const ExchangeInput& test, const ExchangeOutcome& exchange,
         verdict.detail = golden->problem;
         verdict.receivedFileRewritten =
             golden->result == GoldenOutcome::Result::kDiffers && test.filesRewrittenLater;
+        verdict.receivedNotKept = golden->notKept;
       } else {
         verdict.kind = defaultKind(test.expectedToFail, exchange.error.has_value());
         if (verdict.kind == Kind::kFailure) verdict.error = exchange.error;

@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "golden/comparison.h"
+#include "golden/file_names.h"
 #include "golden/ignored_values.h"
+#include "golden/received_file.h"
 #include "golden/recording.h"
 #include "json/reader.h"
 #include "json/writer.h"
@@ -23,14 +25,29 @@ namespace {
 using connection::Clock;
 using Ending = ExchangeOutcome::Ending;
 
-/// The response stream as the JSON reader sees it: one message payload at a time.
+/// Spaces, tabs, line feeds and carriage returns only: no answer, and no
+/// message worth a line.
+bool isBlank(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+/// The response stream as the JSON reader sees it: one message payload at a
+/// time, counted.
 class ChannelSource : public json::ByteSource {
  public:
   explicit ChannelSource(connection::MessageChannel& channel) : channel_(channel) {}
-  common::Status readMore(std::string& out) override { return channel_.readMessage(out); }
+  common::Status readMore(std::string& out) override {
+    const std::size_t before = out.size();
+    common::Status read = channel_.readMessage(out);
+    if (read.ok() && !isBlank(std::string_view(out).substr(before))) ++messages_;
+    return read;
+  }
+  /// The messages read so far that held more than blanks.
+  int messages() const { return messages_; }
 
  private:
   connection::MessageChannel& channel_;
+  int messages_ = 0;
 };
 
 /// A connection failure's cause, without the "read wss://...: " that names
@@ -41,11 +58,6 @@ std::string causeOf(const std::string& message, const std::string& url) {
   return at == std::string::npos ? message : message.substr(at + marker.size());
 }
 
-/// Spaces, tabs, line feeds and carriage returns only: no answer, and no
-/// message worth a line.
-bool isBlank(std::string_view text) {
-  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
 
 /// Gathers what one exchange finds, step by step, for the judge.
 class Exchange {
@@ -65,6 +77,12 @@ class Exchange {
       failed(Ending::kFailed, "out of memory", "out of memory during message ID " + id_);
     }
     outcome_.withoutBarrier = !ws_.answersPings();
+    // A golden mode keeps the response of a test beside its golden file for
+    // -accept to record; a test that ended without one leaves no earlier
+    // run's response there to be recorded as this one's.
+    if (settings_.goldenMode != config::GoldenMode::kOff && !golden_) {
+      golden::removeStaleReceived(golden::goldenFilePath(settings_.goldenFilesDir, id_));
+    }
     outcome_.elapsed = Clock::now() - start_;
     JudgedTest judged{judge(test_, outcome_, golden_), nullptr};
     if (settings_.keepEvidence && !judged.verdict.passed()) judged.evidence = keptEvidence();
@@ -110,6 +128,11 @@ class Exchange {
     // request's ping early), so that its pong is on its way while the answer
     // is logged and saved.
     if (!ws_.lost()) (void)ws_.startBarrier();
+    if (answered && answerMessages_ > 1) {
+      // Read as one value, as it came: the log says how.
+      detailed_.log("The response for message ID " + id_ + " spanned " + std::to_string(answerMessages_) +
+                    " messages");
+    }
     if (answered) {
       received_ = true;
       takeAnswer(response_, reqType);
@@ -260,7 +283,11 @@ class Exchange {
         receiveFailure(Ending::kFailed, "out of memory after " + std::to_string(ws_.bytesReceived() - before) +
                                             " bytes of the response");
       } else if (received.kind() == common::ErrorKind::kTimeout) {
-        receiveFailure(Ending::kTimedOut, received.message());
+        const std::uint64_t bytes = ws_.bytesReceived() - before;
+        // Part of an answer came: say so, or the timeout reads as silence.
+        receiveFailure(Ending::kTimedOut, bytes == 0 ? received.message()
+                                                     : received.message() + " (the answer was incomplete JSON after " +
+                                                           std::to_string(bytes) + " bytes)");
       } else {
         receiveFailure(Ending::kFailed, received.message());
       }
@@ -272,6 +299,7 @@ class Exchange {
       receiveFailure(Ending::kFailed, cause);
       return false;
     }
+    answerMessages_ = source.messages();
     response = std::move(received).value();
     return true;
   }
@@ -311,12 +339,15 @@ class Exchange {
 
     switch (settings_.goldenMode) {
       case config::GoldenMode::kUpdate: {
-        const bool recordsError = !test_.expectedToFail && response && response->contains("error");
+        const bool hasError = response && response->contains("error");
         applyIgnorePaths(response);
         golden_ = golden::updateGoldenFile(response, id_, settings_.goldenFilesDir);
-        if (recordsError && golden_->result == golden::GoldenOutcome::Result::kUpdated) {
+        // Rarely the baseline meant; recorded all the same.
+        if (golden_->result == golden::GoldenOutcome::Result::kUpdated && hasError != test_.expectedToFail) {
           logging::errorLogger().log("Warning: " + golden_->path +
-                                     " records an error response for a test that is not expected to fail");
+                                     (hasError ? " records an error response for a test that is not expected to fail"
+                                               : " records a response without an error for a test that is expected "
+                                                 "to fail"));
         }
         return;
       }
@@ -342,7 +373,7 @@ class Exchange {
     if (!settings_.keepEvidence) return;
     evidence_.goldenFile = golden_->path;
     if (golden_->result != golden::GoldenOutcome::Result::kDiffers) return;
-    evidence_.receivedFile = golden_->receivedPath;
+    if (golden_->notKept.empty()) evidence_.receivedFile = golden_->receivedPath;
     evidence_.goldenDiff = std::move(golden_->sideBySide);
     evidence_.cut = evidence_.cut || golden_->sideBySideCut;
   }
@@ -394,6 +425,7 @@ class Exchange {
   std::optional<golden::GoldenOutcome> golden_;
   json::MaybeObject response_;
   bool received_ = false;  ///< `response_` holds the response (a golden test consumes it).
+  int answerMessages_ = 0;  ///< The messages (not blank) that the answer came in.
   Evidence evidence_;      ///< Gathered as the test goes, kept when it fails.
   Clock::time_point readDeadline_;  // of the response, and of the barrier after it
 };

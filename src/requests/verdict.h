@@ -43,6 +43,9 @@ struct Verdict {
   /// kGoldenDiffers: a later test with the same id rewrites the ".received"
   /// file, so the texts name the golden file instead.
   bool receivedFileRewritten = false;
+  /// kGoldenDiffers, kGoldenNotFound: why the response could not be kept
+  /// beside the golden file ("": it was).
+  std::string receivedNotKept;
   bool withoutBarrier = false;  ///< The signer answers no pings: no barrier closed this test's answers.
 
   bool passed() const {

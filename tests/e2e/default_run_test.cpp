@@ -151,10 +151,12 @@ TEST_F(RunTest, ReplySplitOverFramesMessagesAndBinaryIsOneResponse) {
                                        "ID: BIN, Status: Success, Command: sign",
                                        "ID: PING, Status: Success, Command: sign"));
   auto details = detailed();
-  EXPECT_EQ(details[1], "Received response for message ID FRAG: map[k:fragmented]");
-  EXPECT_EQ(details[3], "Received response for message ID MSGS: map[k:split]");
-  EXPECT_EQ(details[5], "Received response for message ID BIN: map[k:binary]");
-  EXPECT_EQ(details[7], "Received response for message ID PING: map[k:after ping]");
+  EXPECT_EQ(details[1], "Received response for message ID FRAG: map[k:fragmented]") << "frames make one message";
+  EXPECT_EQ(details[3], "The response for message ID MSGS spanned 5 messages");
+  EXPECT_EQ(details[4], "Received response for message ID MSGS: map[k:split]");
+  EXPECT_EQ(details[6], "The response for message ID BIN spanned 2 messages");
+  EXPECT_EQ(details[7], "Received response for message ID BIN: map[k:binary]");
+  EXPECT_EQ(details[9], "Received response for message ID PING: map[k:after ping]");
   EXPECT_TRUE(signer_->waitForLogLine("pong: " + pingPayload));
 }
 

@@ -159,6 +159,30 @@ TEST_F(GoldenFilesTest, MissingGoldenDirectoryNamesTheFileNotThePath) {
   EXPECT_EQ(entriesUnder(temp_.path() / "absent"), (Files{{"T1.golden.received", kExampleGolden}}));
   const std::string subReceived = testsupport::nativePath((temp_.path() / "absent/sub/T2.golden.received").string());
   EXPECT_THAT(errors, ElementsAre(StartsWith("Error writing to golden file " + subReceived + ": ")));
+  // No claim about a file that was not written: the log says it could not be
+  // kept, and why; -accept would find nothing.
+  const std::vector<std::string> entries = detailed_.lines();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_THAT(entries[1], testing::HasSubstr("; the response could not be kept in " + subReceived + " ("));
+  EXPECT_THAT(entries[1], testing::EndsWith("); a run with -update records it as the golden file"));
+  EXPECT_THAT(entries[1], testing::Not(testing::HasSubstr("-accept")));
+  EXPECT_FALSE(last_.receivedNotKept.empty());
+}
+
+TEST_F(GoldenFilesTest, AMismatchWhoseResponseCannotBeKeptSaysSoAndOffersNoAccept) {
+  testsupport::writeTextFile(goldenPath("T1.golden"), "{}\n");
+  fs::create_directory(goldenPath("T1.golden.received"));  // in the way of the kept response
+  {
+    StderrCapture capture((temp_.path() / "stderr").string());
+    EXPECT_FALSE(compare(json::Object{{"a", true}}));
+  }
+  const std::string received = goldenPath("T1.golden.received");
+  const std::string entry = detailed_.text;
+  EXPECT_THAT(entry, testing::HasSubstr("The response could not be kept in " + received + " ("));
+  EXPECT_THAT(entry, testing::HasSubstr("); a run with -update records it"));
+  EXPECT_THAT(entry, testing::Not(testing::HasSubstr("To accept this response")));
+  EXPECT_THAT(report::verdictText(last_).reason,
+              StartsWith("Golden file differs: " + goldenPath("T1.golden") + " (the response could not be kept: "));
 }
 
 TEST_F(GoldenFilesTest, NotFoundKeepsTheResponseAndSaysHowToRecordIt) {

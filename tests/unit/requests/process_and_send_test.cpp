@@ -348,13 +348,28 @@ TEST_F(ProcessAndSendTest, VolatileKeysAreRemovedOnlyAtTheTop) {
 
 TEST_F(ProcessAndSendTest, ValueSplitOverMessagesIsOneResponseAndTheNextMessageWaits) {
   channel_.queue(R"({"a":)");
+  channel_.queue(" ");  // blanks are no part of an answer, and not counted
   channel_.queue(R"("b"})");
   channel_.queue(R"({"second":true})");
   EXPECT_TRUE(send(kSignPdf, "T1"));
-  EXPECT_EQ(detailedLines().at(1), "Received response for message ID T1: map[a:b]");
-  EXPECT_EQ(channel_.reads, 2);
+  // A cut answer glued to a later message reads as one value: the log says
+  // how it came.
+  EXPECT_EQ(detailedLines().at(1), "The response for message ID T1 spanned 2 messages");
+  EXPECT_EQ(detailedLines().at(2), "Received response for message ID T1: map[a:b]");
+  EXPECT_EQ(channel_.reads, 3);
   EXPECT_TRUE(send(kSignPdf, "T2"));
-  EXPECT_EQ(detailedLines().at(3), "Received response for message ID T2: map[second:true]");
+  EXPECT_EQ(detailedLines().at(4), "Received response for message ID T2: map[second:true]")
+      << "an answer in one message says nothing of it";
+}
+
+TEST_F(ProcessAndSendTest, AnAnswerCutOffByTheDeadlineIsATimeoutThatSaysHowMuchCame) {
+  channel_.queue(R"({"signature": "abc")");
+  channel_.queueFailure(Error{"read wss://127.0.0.1:65156/signer/: timeout", ErrorKind::kTimeout});
+  EXPECT_FALSE(send(kSignPdf));
+  EXPECT_THAT(syntheticLines(), ElementsAre("ID: T1, Status: Timeout, Command: sign"));
+  EXPECT_EQ(detailedLines().at(1),
+            "Error receiving response for message ID T1: read wss://127.0.0.1:65156/signer/: timeout (the answer was "
+            "incomplete JSON after 19 bytes)");
 }
 
 TEST_F(ProcessAndSendTest, DataAfterTheResponseInItsMessageFailsTheTestUnlessBlank) {
@@ -765,20 +780,24 @@ TEST_F(GoldenExchangeTest, WithoutAGoldenModeIgnorePathsChangeNothing) {
   EXPECT_EQ(verdict_.error, "refused");
 }
 
-TEST_F(GoldenExchangeTest, RecordingAnErrorForATestNotExpectedToFailIsWarnedOf) {
+TEST_F(GoldenExchangeTest, RecordingAnAnswerThatContradictsTheExpectationIsWarnedOf) {
+  const std::string notExpected = " records an error response for a test that is not expected to fail";
+  const std::string expected = " records a response without an error for a test that is expected to fail";
   struct Case {
     const char* name;
     const char* response;
     bool expectedToFail;
-    bool warned;
+    std::string warning;  // "" for none
   };
   const std::vector<Case> cases = {
-      {"error, not expected", R"({"error":"refused"})", false, true},
+      {"error, not expected", R"({"error":"refused"})", false, notExpected},
       // The key counts, even when its value is ignored.
-      {"ignored error, not expected", R"({"error":{"code":1}})", false, true},
-      {"error, expected", R"({"error":"refused"})", true, false},
-      {"no error", R"({"signature":"SGVsbG8="})", false, false},
-      {"null response", "null", false, false},
+      {"ignored error, not expected", R"({"error":{"code":1}})", false, notExpected},
+      {"error, expected", R"({"error":"refused"})", true, ""},
+      {"no error", R"({"signature":"SGVsbG8="})", false, ""},
+      {"null response", "null", false, ""},
+      {"no error, expected", R"({"signature":"SGVsbG8="})", true, expected},
+      {"null response, expected", "null", true, expected},
   };
   const config::ResponsePaths ignoreError = config::compileResponsePathList("error").value();
   for (const Case& c : cases) {
@@ -790,15 +809,45 @@ TEST_F(GoldenExchangeTest, RecordingAnErrorForATestNotExpectedToFailIsWarnedOf) 
       EXPECT_TRUE(sendGolden(config::GoldenMode::kUpdate, kSignPdf, &ignoreError, c.expectedToFail));
       errors = capture.lines();
     }
-    if (c.warned) {
-      EXPECT_THAT(errors, ElementsAre("Warning: " + golden::goldenFilePath(settings_.goldenFilesDir, "T1") +
-                                      " records an error response for a test that is not expected to fail"));
+    if (!c.warning.empty()) {
+      EXPECT_THAT(errors, ElementsAre("Warning: " + golden::goldenFilePath(settings_.goldenFilesDir, "T1") + c.warning));
     } else {
       EXPECT_THAT(errors, IsEmpty());
     }
   }
 }
 
+TEST_F(GoldenExchangeTest, ATestThatEndsWithoutAResponseLeavesNoEarlierResponseToAccept) {
+  const std::filesystem::path received = dir_.path() / "golden" / "T1.golden.received";
+  struct Case {
+    const char* name;
+    config::GoldenMode mode;
+    std::function<void(ScriptedChannel&)> signer;
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {"timeout", config::GoldenMode::kCompare,
+       [](ScriptedChannel& c) { c.queueFailure(Error{"read: timeout", ErrorKind::kTimeout}); }, true},
+      {"failure before the answer", config::GoldenMode::kCompare,
+       [](ScriptedChannel& c) { c.queueFailure(Error{"read: reset", ErrorKind::kConnection}); }, true},
+      {"cancelled", config::GoldenMode::kCompare, [](ScriptedChannel& c) { c.queue(R"({"actionCanceled":true})"); },
+       true},
+      {"update mode, timeout", config::GoldenMode::kUpdate,
+       [](ScriptedChannel& c) { c.queueFailure(Error{"read: timeout", ErrorKind::kTimeout}); }, true},
+      // Without a golden mode, nothing of the golden files is touched.
+      {"default verdicts", config::GoldenMode::kOff,
+       [](ScriptedChannel& c) { c.queueFailure(Error{"read: timeout", ErrorKind::kTimeout}); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directories(received.parent_path());
+    testsupport::writeTextFile(received, "an earlier run's response");
+    channel_ = ScriptedChannel();
+    c.signer(channel_);
+    EXPECT_FALSE(sendGolden(c.mode, kSignPdf));
+    EXPECT_EQ(std::filesystem::exists(received), !c.removed);
+  }
+}
 TEST_F(ProcessAndSendTest, FailedTestsKeepTheirEvidenceWhenTheRunAsksForIt) {
   const std::string bigText(5000, 'Z');
   const std::string request = R"({"command":"sign","type":"text","text":")" + bigText + R"("})";
