@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "e2e/background_fixture.h"
+#include "support/java_arguments.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ using testing::ElementsAreArray;
 using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
+using testsupport::expectedJavaArguments;
+using testsupport::ModuleOptions;
 
 const std::string kSeparator(52, '=');
 const std::string kVerdict = "ID: BG-1, Status: Success, Command: sign";
@@ -33,16 +36,7 @@ TEST_F(BackgroundModeTest, Java17WithTestConfigLaunchesTheSignerRunsAndStopsIt) 
 
   EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "");
-  EXPECT_THAT(javaArguments(), ElementsAre("-Dfile.encoding=UTF-8", "-Duser.timezone=GMT-3", "-Xms256m",
-                                           "-Xmx2048m", "-Dws=" + port_,
-                                           "--add-modules=jdk.crypto.cryptoki",
-                                           "--add-exports=jdk.crypto.cryptoki/sun.security.pkcs11.wrapper=ALL-UNNAMED",
-                                           "--add-exports=jdk.crypto.cryptoki/sun.security.pkcs11=ALL-UNNAMED",
-                                           "--add-opens=java.base/java.lang=ALL-UNNAMED",
-                                           "--add-opens=java.base/java.util=ALL-UNNAMED",
-                                           "--add-opens=java.desktop/javax.swing=ALL-UNNAMED",
-                                           "--add-opens=java.base/sun.security.x509=ALL-UNNAMED", "-jar",
-                                           "target/tarvel-signer.jar", "-bg", "-test-config", config));
+  EXPECT_THAT(javaArguments(), ElementsAreArray(expectedJavaArguments(port_, ModuleOptions::kWith, config)));
   EXPECT_EQ(javaWorkingDirectory(), fs::canonical(signerDir_).string());
   EXPECT_EQ(versionProbes(), 1);
 
@@ -77,9 +71,7 @@ TEST_F(BackgroundModeTest, Java8WithoutTestConfigAndASuffixWritesItsOwnSignerLog
   auto outcome = runBackground({"-suffix", "S"});
 
   EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
-  EXPECT_THAT(javaArguments(), ElementsAre("-Dfile.encoding=UTF-8", "-Duser.timezone=GMT-3", "-Xms256m",
-                                           "-Xmx2048m", "-Dws=" + port_, "-jar", "target/tarvel-signer.jar",
-                                           "-bg"));
+  EXPECT_THAT(javaArguments(), ElementsAreArray(expectedJavaArguments(port_, ModuleOptions::kWithout)));
   const auto lines = consoleLines(outcome.out);
   EXPECT_THAT(lines, Not(Contains(StartsWith("Usando configurações de teste"))));
   EXPECT_THAT(lines, Not(Contains(StartsWith("Configuração global"))));
