@@ -8,21 +8,14 @@
 #include <string>
 
 #include "platform/files.h"
-#include "platform/paths.h"
+#include "support/native_path.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing::StartsWith;
-
-/// `path` with the platform's separator in place of each '/'.
-std::string native(std::string path) {
-  for (char& c : path) {
-    if (c == '/') c = platform::pathSeparator();
-  }
-  return path;
-}
+using testsupport::nativePath;
 
 struct NestedCase {
   const char* path;  ///< Under the test directory, '/' for the platform's separator.
@@ -36,10 +29,10 @@ class CreateDirectoriesTest : public testing::TestWithParam<NestedCase> {
 };
 
 TEST_P(CreateDirectoriesTest, MakesEveryMissingLevel) {
-  const std::string path = dir_.file(GetParam().slashes ? GetParam().path : native(GetParam().path));
+  const std::string path = dir_.file(GetParam().slashes ? GetParam().path : nativePath(GetParam().path));
   const common::Status status = platform::createDirectories(path, 0755);
   ASSERT_TRUE(status.ok()) << status.message();
-  EXPECT_TRUE(fs::is_directory(dir_.path() / native(GetParam().made))) << path;
+  EXPECT_TRUE(fs::is_directory(dir_.path() / nativePath(GetParam().made))) << path;
   EXPECT_TRUE(platform::directoryExists(path));
   EXPECT_TRUE(platform::createDirectories(path, 0755).ok()) << "an existing directory is ok";
 }
@@ -57,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CreateDirectoriesErrorTest, AFileInTheWayIsTheLevelThatFails) {
   testsupport::TempDir dir;
   testsupport::writeTextFile(dir.path() / "file", "x");
-  const common::Status status = platform::createDirectories(dir.file(native("file/sub/deeper")), 0755);
+  const common::Status status = platform::createDirectories(dir.file(nativePath("file/sub/deeper")), 0755);
   ASSERT_FALSE(status.ok());
   EXPECT_THAT(status.message(), StartsWith("mkdir " + dir.file("file") + ": ")) << "not a level below it";
   EXPECT_EQ(testsupport::readTextFile(dir.path() / "file"), "x");
