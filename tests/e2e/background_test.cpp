@@ -12,7 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using e2e::BackgroundModeTest;
+using e2e::consoleLines;
 using e2e::fatalLine;
+using e2e::kCatalogueVerdict;
 using e2e::kStopLine;
 using testing::Contains;
 using testing::ElementsAre;
@@ -24,9 +26,6 @@ using testsupport::expectedJavaArguments;
 using testsupport::ModuleOptions;
 
 const std::string kSeparator(52, '=');
-const std::string kVerdict = "ID: BG-1, Status: Success, Command: sign";
-
-std::vector<std::string> consoleLines(const std::string& out) { return e2e::backgroundConsoleLines(out); }
 
 TEST_F(BackgroundModeTest, Java17WithTestConfigLaunchesTheSignerRunsAndStopsIt) {
   testsupport::writeTextFile(harness_ / "cfg.json", R"({"guiHeadless":true})");
@@ -50,7 +49,7 @@ TEST_F(BackgroundModeTest, Java17WithTestConfigLaunchesTheSignerRunsAndStopsIt) 
       "Servidor está pronto para conexões!",
       "Iniciando testes de 1 mensagens. Resultados:",
       kSeparator,
-      kVerdict,
+      kCatalogueVerdict,
   };
   for (const std::string& line : e2e::summary(1, 1, 0)) expected.push_back(line);
   expected.push_back(kStopLine);
@@ -75,7 +74,7 @@ TEST_F(BackgroundModeTest, Java8WithoutTestConfigAndASuffixWritesItsOwnSignerLog
   const auto lines = consoleLines(outcome.out);
   EXPECT_THAT(lines, Not(Contains(StartsWith("Usando configurações de teste"))));
   EXPECT_THAT(lines, Not(Contains(StartsWith("Configuração global"))));
-  EXPECT_THAT(lines, Contains(kVerdict));
+  EXPECT_THAT(lines, Contains(kCatalogueVerdict));
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), kStopLine);
 
@@ -229,7 +228,7 @@ TEST_F(BackgroundModeTest, SignerThatStartsLateIsWaitedFor) {
   EXPECT_THAT(std::vector<std::string>(lines.begin() + 3, lines.begin() + 7),
               ElementsAre("Aguardando inicialização do servidor...", "Servidor está pronto para conexões!",
                           "Iniciando testes de 1 mensagens. Resultados:", kSeparator));
-  EXPECT_THAT(lines, Contains(kVerdict));
+  EXPECT_THAT(lines, Contains(kCatalogueVerdict));
   EXPECT_EQ(lines.back(), kStopLine);
   EXPECT_TRUE(signerEndsSoon());
 }

@@ -69,7 +69,7 @@ TEST_F(BackgroundModeTest, MemoryRunningOutOutsideATestIsFatalAndStillStopsTheSi
 
   EXPECT_EQ(outcome.exitStatus, 1);
   EXPECT_THAT(e2e::fatalLine(outcome), StartsWith("Unexpected error: "));
-  const auto lines = e2e::backgroundConsoleLines(outcome.out);
+  const auto lines = e2e::consoleLines(outcome.out);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), e2e::kStopLine);
   ASSERT_TRUE(javaLaunched());
