@@ -19,13 +19,7 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-/// `text` in single quotes for sh.
-std::string shellQuoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+using testsupport::shellQuoted;
 
 /// Runs `onExpiry` on its own thread unless destroyed within `limit`.
 class Watchdog {

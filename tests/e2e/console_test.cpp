@@ -19,7 +19,7 @@ class ConsoleTest : public e2e::RunTest {
   /// terminal: the outcome's `out` is what it showed.
   testsupport::ProcessOutcome runOnTerminal(const std::vector<std::string>& args) {
     std::string command = testsupport::testarShellCommand();
-    for (const std::string& arg : args) command += " '" + arg + "'";
+    for (const std::string& arg : args) command += " " + testsupport::shellQuoted(arg);
     testsupport::RunOptions options;
     options.workingDirectory = dir_.path().string();
     options.extraEnvironment = environment_;
