@@ -39,9 +39,7 @@ TEST_F(RunTest, ResponseLargerThanTheMemoryLeftFailsItsTestAndTheNextRuns) {
       R"([{"id":"BIG","messageContent":{"command":"sign","type":"pdf","standin":{"signatureBytes":402653184}}},)"
       R"({"id":"NEXT","messageContent":{"command":"sign","type":"text"}}])";
   testsupport::writeTextFile(dir_.path() / "cat.json", catalogue);
-  testsupport::RunOptions options;
-  options.workingDirectory = dir_.path().string();
-  options.extraEnvironment = environment_;
+  testsupport::RunOptions options = runOptions();
   options.addressSpaceLimitMiB = kLimitMiB;
   auto outcome = testsupport::runProcess(TESTAR_BINARY, {"-t", "cat.json", "-ws", portText()}, options);
 

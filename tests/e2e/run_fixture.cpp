@@ -64,11 +64,15 @@ void RunTest::restartSigner(std::vector<std::string> signerArgs) {
 }
 
 testsupport::ProcessOutcome RunTest::runTestar(const std::vector<std::string>& args) {
+  return testsupport::runTestar(args, runOptions());
+}
+
+testsupport::RunOptions RunTest::runOptions() const {
   testsupport::RunOptions options;
   options.workingDirectory = dir_.path().string();
   options.extraEnvironment = environment_;
   options.timeoutSeconds = 120;
-  return testsupport::runTestar(args, options);
+  return options;
 }
 
 testsupport::ProcessOutcome RunTest::runCatalogue(const std::string& catalogue, std::vector<std::string> args) {

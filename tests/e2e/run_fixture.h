@@ -58,6 +58,9 @@ class RunTest : public testing::Test {
                                            std::vector<std::string> args = {});
   /// Runs testar with exactly `args` in the working directory.
   testsupport::ProcessOutcome runTestar(const std::vector<std::string>& args);
+  /// How runTestar runs a program: in the working directory, with
+  /// environment_, for 120 seconds at most.
+  testsupport::RunOptions runOptions() const;
 
   /// Lines of a file in the working directory, date-time prefix removed.
   std::vector<std::string> logLines(const std::string& name) const;
