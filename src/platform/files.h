@@ -38,9 +38,14 @@ class OutputFile : public common::ByteSink {
   std::string path_;
 };
 
+/// Whether `path` is a directory (a link to one counts); false when it is
+/// missing or cannot be checked.
+bool directoryExists(const std::string& path);
 /// Creates one directory level with `mode`. An existing directory is ok.
 common::Status createDirectory(const std::string& path, unsigned mode);
-/// Creates `path` and every missing parent with `mode`. An existing directory is ok.
+/// Creates `path` and every missing parent with `mode`, the outermost first,
+/// one createDirectory each; a root or a drive ("C:") is never created. An
+/// existing directory is ok. The error is that of the first level that failed.
 common::Status createDirectories(const std::string& path, unsigned mode);
 
 /// Creates or truncates `path` with `mode` and writes `bytes` whole.

@@ -98,11 +98,6 @@ mode_t currentUmask() {
   return mask;
 }
 
-bool isDirectory(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 /// The directory part of `path` ("." when it has none) and its last element.
 std::pair<std::string, std::string> splitDirectory(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -144,24 +139,16 @@ void OutputFile::close() {
 // ---------------------------------------------------------------------------
 // Directories
 
+bool directoryExists(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 common::Status createDirectory(const std::string& path, unsigned mode) {
   if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0) return common::Status::Ok();
   const int error = errno;
-  if (error == EEXIST && isDirectory(path)) return common::Status::Ok();
+  if (error == EEXIST && directoryExists(path)) return common::Status::Ok();
   return failure("mkdir", path, error);
-}
-
-common::Status createDirectories(const std::string& path, unsigned mode) {
-  if (isDirectory(path)) return common::Status::Ok();
-  // Create the parent first; a trailing separator belongs to no element.
-  std::size_t end = path.size();
-  while (end > 1 && path[end - 1] == '/') --end;
-  const std::size_t slash = path.find_last_of('/', end - 1);
-  if (slash != std::string::npos && slash > 0) {
-    common::Status parent = createDirectories(path.substr(0, slash), mode);
-    if (!parent.ok()) return parent;
-  }
-  return createDirectory(path, mode);
 }
 
 // ---------------------------------------------------------------------------

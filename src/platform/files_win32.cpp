@@ -70,20 +70,13 @@ bool writeAll(HANDLE file, std::string_view bytes) {
   return true;
 }
 
-bool isDirectory(const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesW(widen(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
 /// The directory part of `path` ("." when it has none) and its last element.
 std::pair<std::string, std::string> splitDirectory(const std::string& path) {
   const std::size_t separator = path.find_last_of("\\/:");
   if (separator == std::string::npos) return {".", path};
   std::string directory = path.substr(0, separator + 1);
   // "a\b" keeps "a"; a root ("\", "C:\", "C:") keeps its separator.
-  if (directory.size() > 1 && isSeparator(directory.back()) && directory[directory.size() - 2] != ':') {
+  if (directory.size() > 1 && isPathSeparator(directory.back()) && directory[directory.size() - 2] != ':') {
     directory.pop_back();
   }
   return {directory, path.substr(separator + 1)};
@@ -130,25 +123,16 @@ void OutputFile::close() {
 // ---------------------------------------------------------------------------
 // Directories
 
+bool directoryExists(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 common::Status createDirectory(const std::string& path, unsigned) {
   if (::CreateDirectoryW(widen(path).c_str(), nullptr)) return common::Status::Ok();
   const DWORD error = ::GetLastError();
-  if (error == ERROR_ALREADY_EXISTS && isDirectory(path)) return common::Status::Ok();
+  if (error == ERROR_ALREADY_EXISTS && directoryExists(path)) return common::Status::Ok();
   return failure("mkdir", path, error);
-}
-
-common::Status createDirectories(const std::string& path, unsigned mode) {
-  if (isDirectory(path)) return common::Status::Ok();
-  // Create the parent first; a trailing separator belongs to no element, and
-  // a drive ("C:") or a root is never created.
-  std::size_t end = path.size();
-  while (end > 1 && isSeparator(path[end - 1])) --end;
-  const std::size_t separator = path.find_last_of("\\/", end - 1);
-  if (separator != std::string::npos && separator > 0 && path[separator - 1] != ':') {
-    common::Status parent = createDirectories(path.substr(0, separator), mode);
-    if (!parent.ok()) return parent;
-  }
-  return createDirectory(path, mode);
 }
 
 // ---------------------------------------------------------------------------

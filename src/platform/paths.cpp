@@ -4,17 +4,13 @@
 #include <vector>
 
 namespace platform {
-namespace {
 
-/// True for the platform's separator and, everywhere, for '/'.
-bool isSeparator(char c) { return c == '/' || c == pathSeparator(); }
-
-}  // namespace
+bool isPathSeparator(char c) { return c == '/' || c == pathSeparator(); }
 
 std::string cleanPath(std::string_view path) {
   if (path.empty()) return ".";
   const char sep = pathSeparator();
-  const bool rooted = isSeparator(path.front());
+  const bool rooted = isPathSeparator(path.front());
 
   // Elements kept so far; leading ".." elements of a relative path are kept too.
   std::vector<std::string_view> kept;
@@ -22,7 +18,7 @@ std::string cleanPath(std::string_view path) {
   std::size_t pos = 0;
   while (pos < path.size()) {
     std::size_t end = pos;
-    while (end < path.size() && !isSeparator(path[end])) ++end;
+    while (end < path.size() && !isPathSeparator(path[end])) ++end;
     const std::string_view element = path.substr(pos, end - pos);
     pos = end + 1;
     if (element.empty() || element == ".") continue;

@@ -13,6 +13,13 @@ char pathSeparator();
 /// file (Windows), false where they name two files (POSIX).
 bool fileNamesIgnoreCase();
 
+/// True where a path may begin with a drive ("C:"), which names a volume and
+/// is no directory of its own (Windows), false where paths have none (POSIX).
+bool pathsHaveDrives();
+
+/// True for the platform's separator and, everywhere, for '/'.
+bool isPathSeparator(char c);
+
 /// Joins `dir` and `name` with one separator and cleans the result lexically:
 /// empty elements are ignored (both empty gives ""), repeated separators become
 /// one, "." elements go, ".." removes the element before it where there is one

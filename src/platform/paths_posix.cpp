@@ -6,4 +6,6 @@ char pathSeparator() { return '/'; }
 
 bool fileNamesIgnoreCase() { return false; }
 
+bool pathsHaveDrives() { return false; }
+
 }  // namespace platform

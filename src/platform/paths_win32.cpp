@@ -6,4 +6,6 @@ char pathSeparator() { return '\\'; }
 
 bool fileNamesIgnoreCase() { return true; }
 
+bool pathsHaveDrives() { return true; }
+
 }  // namespace platform

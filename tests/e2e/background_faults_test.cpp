@@ -17,16 +17,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using e2e::BackgroundModeTest;
+using e2e::consoleLines;
 using e2e::fatalLine;
+using e2e::kCatalogueVerdict;
 using e2e::kStopLine;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::StartsWith;
-
-const std::string kVerdict = "ID: BG-1, Status: Success, Command: sign";
-
-std::vector<std::string> consoleLines(const std::string& out) { return e2e::backgroundConsoleLines(out); }
 
 TEST_F(BackgroundModeTest, PortAlreadyInUseEndsTheRunWithoutLaunching) {
   testsupport::StandinSigner other;  // another signer, already listening
@@ -90,7 +88,7 @@ TEST_F(BackgroundModeTest, VersionProbeThatNeverEndsIsKilledAndTreatedAsUnreadab
 
   EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
   EXPECT_EQ(javaArguments().size(), 8u) << "the module options need a version that was read";
-  EXPECT_THAT(consoleLines(outcome.out), Contains(kVerdict));
+  EXPECT_THAT(consoleLines(outcome.out), Contains(kCatalogueVerdict));
   EXPECT_TRUE(signerEndsSoon());
 }
 

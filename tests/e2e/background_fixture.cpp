@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
-#include <regex>
 #include <stop_token>
 #include <thread>
 
@@ -20,13 +19,7 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-/// `text` in single quotes for sh.
-std::string shellQuoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+using testsupport::shellQuoted;
 
 /// Runs `onExpiry` on its own thread unless destroyed within `limit`.
 class Watchdog {
@@ -123,19 +116,6 @@ bool endsSoon(long pid) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
-}
-
-std::vector<std::string> backgroundConsoleLines(const std::string& out) {
-  static const std::regex prefix(R"(^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} )");
-  std::vector<std::string> lines;
-  for (const std::string& line : testsupport::splitLines(out)) lines.push_back(std::regex_replace(line, prefix, ""));
-  return lines;
-}
-
-std::string fatalLine(const testsupport::ProcessOutcome& outcome) {
-  const std::vector<std::string> lines = testsupport::stripTimestamps(outcome.err);
-  EXPECT_EQ(lines.size(), 1u) << outcome.err;
-  return lines.empty() ? "" : lines[0];
 }
 
 void BackgroundModeTest::SetUp() {

@@ -30,6 +30,9 @@
 namespace e2e {
 
 inline const std::string kStopLine = "Encerrando Divoverod Tarvel em background...";
+/// The verdict line of BG-1, the one test of the fixture's cat.json, when the
+/// signer answers it.
+inline const std::string kCatalogueVerdict = "ID: BG-1, Status: Success, Command: sign";
 
 /// The fake java. Environment knobs: FAKE_JAVA_VERSION (the "-version" text),
 /// FAKE_JAVA_VERSION_STATUS (its exit status), FAKE_JAVA_VERSION_STREAM
@@ -46,11 +49,6 @@ std::string fakeJavaScript(const std::filesystem::path& records,
 bool isAlive(long pid);
 /// Waits a little for `pid` to die (a kill is not instant); true once it has.
 bool endsSoon(long pid);
-
-/// Console lines with the synthetic lines' date-time prefixes removed.
-std::vector<std::string> backgroundConsoleLines(const std::string& out);
-/// The one line of the error output, its date-time prefix removed.
-std::string fatalLine(const testsupport::ProcessOutcome& outcome);
 
 class BackgroundModeTest : public testing::Test {
  protected:

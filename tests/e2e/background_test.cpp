@@ -6,12 +6,15 @@
 #include <filesystem>
 
 #include "e2e/background_fixture.h"
+#include "support/java_arguments.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using e2e::BackgroundModeTest;
+using e2e::consoleLines;
 using e2e::fatalLine;
+using e2e::kCatalogueVerdict;
 using e2e::kStopLine;
 using testing::Contains;
 using testing::ElementsAre;
@@ -19,11 +22,10 @@ using testing::ElementsAreArray;
 using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
+using testsupport::expectedJavaArguments;
+using testsupport::ModuleOptions;
 
 const std::string kSeparator(52, '=');
-const std::string kVerdict = "ID: BG-1, Status: Success, Command: sign";
-
-std::vector<std::string> consoleLines(const std::string& out) { return e2e::backgroundConsoleLines(out); }
 
 TEST_F(BackgroundModeTest, Java17WithTestConfigLaunchesTheSignerRunsAndStopsIt) {
   testsupport::writeTextFile(harness_ / "cfg.json", R"({"guiHeadless":true})");
@@ -33,16 +35,7 @@ TEST_F(BackgroundModeTest, Java17WithTestConfigLaunchesTheSignerRunsAndStopsIt) 
 
   EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "");
-  EXPECT_THAT(javaArguments(), ElementsAre("-Dfile.encoding=UTF-8", "-Duser.timezone=GMT-3", "-Xms256m",
-                                           "-Xmx2048m", "-Dws=" + port_,
-                                           "--add-modules=jdk.crypto.cryptoki",
-                                           "--add-exports=jdk.crypto.cryptoki/sun.security.pkcs11.wrapper=ALL-UNNAMED",
-                                           "--add-exports=jdk.crypto.cryptoki/sun.security.pkcs11=ALL-UNNAMED",
-                                           "--add-opens=java.base/java.lang=ALL-UNNAMED",
-                                           "--add-opens=java.base/java.util=ALL-UNNAMED",
-                                           "--add-opens=java.desktop/javax.swing=ALL-UNNAMED",
-                                           "--add-opens=java.base/sun.security.x509=ALL-UNNAMED", "-jar",
-                                           "target/tarvel-signer.jar", "-bg", "-test-config", config));
+  EXPECT_THAT(javaArguments(), ElementsAreArray(expectedJavaArguments(port_, ModuleOptions::kWith, config)));
   EXPECT_EQ(javaWorkingDirectory(), fs::canonical(signerDir_).string());
   EXPECT_EQ(versionProbes(), 1);
 
@@ -56,7 +49,7 @@ TEST_F(BackgroundModeTest, Java17WithTestConfigLaunchesTheSignerRunsAndStopsIt) 
       "Servidor está pronto para conexões!",
       "Iniciando testes de 1 mensagens. Resultados:",
       kSeparator,
-      kVerdict,
+      kCatalogueVerdict,
   };
   for (const std::string& line : e2e::summary(1, 1, 0)) expected.push_back(line);
   expected.push_back(kStopLine);
@@ -77,13 +70,11 @@ TEST_F(BackgroundModeTest, Java8WithoutTestConfigAndASuffixWritesItsOwnSignerLog
   auto outcome = runBackground({"-suffix", "S"});
 
   EXPECT_EQ(outcome.exitStatus, 0) << outcome.err;
-  EXPECT_THAT(javaArguments(), ElementsAre("-Dfile.encoding=UTF-8", "-Duser.timezone=GMT-3", "-Xms256m",
-                                           "-Xmx2048m", "-Dws=" + port_, "-jar", "target/tarvel-signer.jar",
-                                           "-bg"));
+  EXPECT_THAT(javaArguments(), ElementsAreArray(expectedJavaArguments(port_, ModuleOptions::kWithout)));
   const auto lines = consoleLines(outcome.out);
   EXPECT_THAT(lines, Not(Contains(StartsWith("Usando configurações de teste"))));
   EXPECT_THAT(lines, Not(Contains(StartsWith("Configuração global"))));
-  EXPECT_THAT(lines, Contains(kVerdict));
+  EXPECT_THAT(lines, Contains(kCatalogueVerdict));
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), kStopLine);
 
@@ -237,7 +228,7 @@ TEST_F(BackgroundModeTest, SignerThatStartsLateIsWaitedFor) {
   EXPECT_THAT(std::vector<std::string>(lines.begin() + 3, lines.begin() + 7),
               ElementsAre("Aguardando inicialização do servidor...", "Servidor está pronto para conexões!",
                           "Iniciando testes de 1 mensagens. Resultados:", kSeparator));
-  EXPECT_THAT(lines, Contains(kVerdict));
+  EXPECT_THAT(lines, Contains(kCatalogueVerdict));
   EXPECT_EQ(lines.back(), kStopLine);
   EXPECT_TRUE(signerEndsSoon());
 }

@@ -19,10 +19,8 @@ class ConsoleTest : public e2e::RunTest {
   /// terminal: the outcome's `out` is what it showed.
   testsupport::ProcessOutcome runOnTerminal(const std::vector<std::string>& args) {
     std::string command = testsupport::testarShellCommand();
-    for (const std::string& arg : args) command += " '" + arg + "'";
-    testsupport::RunOptions options;
-    options.workingDirectory = dir_.path().string();
-    options.extraEnvironment = environment_;
+    for (const std::string& arg : args) command += " " + testsupport::shellQuoted(arg);
+    testsupport::RunOptions options = runOptions();
     for (const char* setting : {"SHELL=/bin/sh", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"}) {
       options.extraEnvironment.push_back(setting);
     }

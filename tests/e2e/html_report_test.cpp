@@ -184,9 +184,7 @@ TEST_F(HtmlReportTest, AnInterruptedRunLeavesBothReportsOfTheTestsThatRan) {
                                  "," + e2e::scriptEntry("SLOW", "\"delayMs\":20000") + "," +
                                  scriptedEntry("LATER", "{}", ",\"expectedToFail\":true") + "]");
   testsupport::writeTextFile(dir_.path() / "report.xml", "the previous run's report");
-  testsupport::RunOptions options;
-  options.workingDirectory = dir_.path().string();
-  options.extraEnvironment = environment_;
+  testsupport::RunOptions options = runOptions();
   std::jthread interrupter;
   options.onStarted = [&](long testar) {
     interrupter = std::jthread([this, testar] {

@@ -39,9 +39,7 @@ TEST_F(RunTest, ResponseLargerThanTheMemoryLeftFailsItsTestAndTheNextRuns) {
       R"([{"id":"BIG","messageContent":{"command":"sign","type":"pdf","standin":{"signatureBytes":402653184}}},)"
       R"({"id":"NEXT","messageContent":{"command":"sign","type":"text"}}])";
   testsupport::writeTextFile(dir_.path() / "cat.json", catalogue);
-  testsupport::RunOptions options;
-  options.workingDirectory = dir_.path().string();
-  options.extraEnvironment = environment_;
+  testsupport::RunOptions options = runOptions();
   options.addressSpaceLimitMiB = kLimitMiB;
   auto outcome = testsupport::runProcess(TESTAR_BINARY, {"-t", "cat.json", "-ws", portText()}, options);
 
@@ -69,7 +67,7 @@ TEST_F(BackgroundModeTest, MemoryRunningOutOutsideATestIsFatalAndStillStopsTheSi
 
   EXPECT_EQ(outcome.exitStatus, 1);
   EXPECT_THAT(e2e::fatalLine(outcome), StartsWith("Unexpected error: "));
-  const auto lines = e2e::backgroundConsoleLines(outcome.out);
+  const auto lines = e2e::consoleLines(outcome.out);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), e2e::kStopLine);
   ASSERT_TRUE(javaLaunched());

@@ -5,19 +5,13 @@
 
 namespace {
 
+using e2e::fatalLine;
 using e2e::RunTest;
 using e2e::scriptedEntry;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::MatchesRegex;
 using testing::StartsWith;
-
-/// The one fatal line of the error output, its date-time prefix removed.
-std::string fatalLine(const testsupport::ProcessOutcome& outcome) {
-  auto lines = testsupport::stripTimestamps(outcome.err);
-  EXPECT_EQ(lines.size(), 1u) << outcome.err;
-  return lines.empty() ? "" : lines[0];
-}
 
 TEST_F(RunTest, NoSignerEndsTheRunAtTheConnectionAfterTheLogsExist) {
   testsupport::writeTextFile(dir_.path() / "cat.json", "[]");

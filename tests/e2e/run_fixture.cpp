@@ -64,11 +64,15 @@ void RunTest::restartSigner(std::vector<std::string> signerArgs) {
 }
 
 testsupport::ProcessOutcome RunTest::runTestar(const std::vector<std::string>& args) {
+  return testsupport::runTestar(args, runOptions());
+}
+
+testsupport::RunOptions RunTest::runOptions() const {
   testsupport::RunOptions options;
   options.workingDirectory = dir_.path().string();
   options.extraEnvironment = environment_;
   options.timeoutSeconds = 120;
-  return testsupport::runTestar(args, options);
+  return options;
 }
 
 testsupport::ProcessOutcome RunTest::runCatalogue(const std::string& catalogue, std::vector<std::string> args) {
@@ -90,13 +94,17 @@ bool RunTest::exists(const std::string& relative) const {
   return std::filesystem::exists(dir_.path() / relative);
 }
 
-std::vector<std::string> RunTest::consoleLines(const testsupport::ProcessOutcome& outcome) {
+std::vector<std::string> consoleLines(const std::string& out) {
   static const std::regex prefix(R"(^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} )");
   std::vector<std::string> lines;
-  for (const std::string& line : testsupport::splitLines(outcome.out)) {
-    lines.push_back(std::regex_replace(line, prefix, ""));
-  }
+  for (const std::string& line : testsupport::splitLines(out)) lines.push_back(std::regex_replace(line, prefix, ""));
   return lines;
+}
+
+std::string fatalLine(const testsupport::ProcessOutcome& outcome) {
+  const std::vector<std::string> lines = testsupport::stripTimestamps(outcome.err);
+  EXPECT_EQ(lines.size(), 1u) << outcome.err;
+  return lines.empty() ? "" : lines[0];
 }
 
 std::vector<std::string> summary(int total, int passed, int failed, const std::string& detailed,

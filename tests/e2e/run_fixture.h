@@ -39,6 +39,13 @@ std::string handshakeLogLine(const std::string& port);
 /// The JSON string literal holding `text`.
 std::string jsonString(const std::string& text);
 
+/// The lines of a run's standard output `out`, with the synthetic lines'
+/// date-time prefixes removed.
+std::vector<std::string> consoleLines(const std::string& out);
+/// The one line of the run's error output, its date-time prefix removed (the
+/// test fails when there is not exactly one).
+std::string fatalLine(const testsupport::ProcessOutcome& outcome);
+
 class RunTest : public testing::Test {
  protected:
   void SetUp() override;
@@ -51,6 +58,9 @@ class RunTest : public testing::Test {
                                            std::vector<std::string> args = {});
   /// Runs testar with exactly `args` in the working directory.
   testsupport::ProcessOutcome runTestar(const std::vector<std::string>& args);
+  /// How runTestar runs a program: in the working directory, with
+  /// environment_, for 120 seconds at most.
+  testsupport::RunOptions runOptions() const;
 
   /// Lines of a file in the working directory, date-time prefix removed.
   std::vector<std::string> logLines(const std::string& name) const;
@@ -60,8 +70,10 @@ class RunTest : public testing::Test {
   bool exists(const std::string& relative) const;
   std::string portText() const { return std::to_string(signer_->port()); }
 
-  /// Console lines (standard output), with the synthetic lines' prefixes removed.
-  static std::vector<std::string> consoleLines(const testsupport::ProcessOutcome& outcome);
+  /// e2e::consoleLines of the run's standard output.
+  static std::vector<std::string> consoleLines(const testsupport::ProcessOutcome& outcome) {
+    return e2e::consoleLines(outcome.out);
+  }
 
   testsupport::TempDir dir_;
   std::unique_ptr<testsupport::StandinSigner> signer_;

@@ -203,10 +203,7 @@ TEST_P(HostileFrameRunTest, AnnouncedLengthCostsNoMemoryAndTheNextTestRuns) {
       dir_.path() / "cat.json",
       R"([{"id":"HOSTILE","messageContent":{"command":"sign","type":"text","standin":{"rawHex":")" + raw +
           R"(","drop":true}}},)" + plain("NEXT", "sign") + "]");
-  testsupport::RunOptions options;
-  options.workingDirectory = dir_.path().string();
-  options.extraEnvironment = environment_;
-  options.timeoutSeconds = 120;
+  testsupport::RunOptions options = runOptions();
   // Memory reserved for the announced length is not resident, so the peak
   // resident size alone would not see it: the address space is bounded too
   // (where a limit can bound testar), and a reservation then runs out.

@@ -5,10 +5,34 @@
 
 #include <gtest/gtest.h>
 
+#include "support/certificate_files.h"
+#include "support/environment.h"
 #include "support/host_paths.h"
 #include "support/subprocess.h"
 
 namespace testsupport {
+namespace {
+
+CertificatePair pair(const std::string& name) {
+  return {certificateFile(name + ".pem"), certificateFile(name + ".key")};
+}
+
+}  // namespace
+
+// The CA files are read by the tests and the harness under test, the pairs
+// by the stand-in signer, a program of the build machine.
+std::string caFile() { return localPath(certificateFile("ca.pem")); }
+std::string storeCaFile() { return localPath(certificateFile("store-ca.pem")); }
+CertificatePair serverCertificate() { return pair("server"); }
+CertificatePair mismatchCertificate() { return pair("mismatch"); }
+CertificatePair untrustedCertificate() { return pair("untrusted"); }
+CertificatePair expiredCertificate() { return pair("expired"); }
+CertificatePair storeServerCertificate() { return pair("store-server"); }
+
+void trustTestCa() {
+  setEnvironmentVariable("SSL_CERT_FILE", caFile());
+  unsetEnvironmentVariable("SSL_CERT_DIR");
+}
 
 StandinSigner::StandinSigner(CertificatePair certificate, std::vector<std::string> extraArgs)
     : logPath_(dir_.file("standin.log")) {

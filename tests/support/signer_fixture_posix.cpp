@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/certificate_files.h"
 #include "support/signer_fixture.h"
 #include "support/subprocess.h"
 
@@ -30,25 +30,9 @@ const std::filesystem::path& certificateDir() {
   return dir->path();
 }
 
-CertificatePair pair(const std::string& name) {
-  return {(certificateDir() / (name + ".pem")).string(),
-          (certificateDir() / (name + ".key")).string()};
-}
-
 }  // namespace
 
-std::string caFile() { return (certificateDir() / "ca.pem").string(); }
-std::string storeCaFile() { return (certificateDir() / "store-ca.pem").string(); }
-CertificatePair serverCertificate() { return pair("server"); }
-CertificatePair mismatchCertificate() { return pair("mismatch"); }
-CertificatePair untrustedCertificate() { return pair("untrusted"); }
-CertificatePair expiredCertificate() { return pair("expired"); }
-CertificatePair storeServerCertificate() { return pair("store-server"); }
-
-void trustTestCa() {
-  setenv("SSL_CERT_FILE", caFile().c_str(), 1);
-  unsetenv("SSL_CERT_DIR");
-}
+std::string certificateFile(const std::string& name) { return (certificateDir() / name).string(); }
 
 bool StandinSigner::start(const std::vector<std::string>& args) {
   std::vector<std::string> all{STANDIN_BINARY};

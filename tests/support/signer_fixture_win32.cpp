@@ -20,6 +20,7 @@
 #include "platform/wide_text_win32.h"
 #include "support/environment.h"
 #include "support/host_paths.h"
+#include "support/certificate_files.h"
 #include "support/signer_fixture.h"
 
 namespace testsupport {
@@ -37,10 +38,6 @@ std::string certificateDir() {
     return *named;
   }();
   return dir;
-}
-
-CertificatePair pair(const std::string& name) {
-  return {certificateDir() + "/" + name + ".pem", certificateDir() + "/" + name + ".key"};
 }
 
 /// Whether something accepts TCP connections on the loopback `port`.
@@ -96,18 +93,7 @@ class LifelineListener {
 
 }  // namespace
 
-std::string caFile() { return localPath(certificateDir() + "/ca.pem"); }
-std::string storeCaFile() { return localPath(certificateDir() + "/store-ca.pem"); }
-CertificatePair serverCertificate() { return pair("server"); }
-CertificatePair mismatchCertificate() { return pair("mismatch"); }
-CertificatePair untrustedCertificate() { return pair("untrusted"); }
-CertificatePair expiredCertificate() { return pair("expired"); }
-CertificatePair storeServerCertificate() { return pair("store-server"); }
-
-void trustTestCa() {
-  setEnvironmentVariable("SSL_CERT_FILE", caFile());
-  unsetEnvironmentVariable("SSL_CERT_DIR");
-}
+std::string certificateFile(const std::string& name) { return certificateDir() + "/" + name; }
 
 bool StandinSigner::start(const std::vector<std::string>& args) {
   LifelineListener listener;

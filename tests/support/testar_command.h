@@ -29,6 +29,9 @@ ProcessOutcome runTestar(const std::vector<std::string>& args, const RunOptions&
 /// The command that runs testar, quoted for sh, arguments to follow.
 std::string testarShellCommand();
 
+/// `text` in single quotes for sh: one word, whatever it holds.
+std::string shellQuoted(const std::string& text);
+
 /// The program name testar sees for itself (the usage text shows it): the
 /// build's path, or under Wine the Windows path of testar.exe.
 std::string testarProgramName();

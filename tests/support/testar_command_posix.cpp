@@ -30,15 +30,11 @@ ProcessOutcome runTestar(const std::vector<std::string>& args, const RunOptions&
   return runProcess(testarCommand().program, all, options);
 }
 
-namespace {
-
 std::string shellQuoted(const std::string& text) {
   std::string out = "'";
   for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
 }
-
-}  // namespace
 
 std::string testarShellCommand() {
   std::string command = shellQuoted(testarCommand().program);

@@ -14,17 +14,9 @@
 #include <cstdint>
 #include <string>
 
-namespace {
+#include "platform/wide_text_win32.h"
 
-std::string narrow(const std::wstring& wide) {
-  if (wide.empty()) return "";
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                           nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), length, nullptr,
-                        nullptr);
-  return out;
-}
+namespace {
 
 std::wstring variable(const wchar_t* name) {
   wchar_t value[4096];
@@ -45,13 +37,13 @@ int main() {
   const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
   wchar_t exe[MAX_PATH];
   const DWORD exeLength = ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
-  write(out, "exe: " + narrow(std::wstring(exe, exeLength)) + "\n");
+  write(out, "exe: " + platform::narrow(std::wstring_view(exe, exeLength)) + "\n");
   int count = 0;
   wchar_t** args = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  for (int i = 1; i < count; ++i) write(out, "arg: " + narrow(args[i]) + "\n");
+  for (int i = 1; i < count; ++i) write(out, "arg: " + platform::narrow(args[i]) + "\n");
   wchar_t cwd[MAX_PATH];
   const DWORD cwdLength = ::GetCurrentDirectoryW(MAX_PATH, cwd);
-  write(out, "cwd: " + narrow(std::wstring(cwd, cwdLength)) + "\n");
+  write(out, "cwd: " + platform::narrow(std::wstring_view(cwd, cwdLength)) + "\n");
 
   char buffer[4096];
   DWORD total = 0;
@@ -70,7 +62,7 @@ int main() {
     const HANDLE probe = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::stoull(handle)));
     write(out, ::GetHandleInformation(probe, &flags) ? "handle: open\n" : "handle: closed\n");
   }
-  write(::GetStdHandle(STD_ERROR_HANDLE), narrow(variable(L"TEST_CHILD_STDERR")));
+  write(::GetStdHandle(STD_ERROR_HANDLE), platform::narrow(variable(L"TEST_CHILD_STDERR")));
   const std::wstring bytes = variable(L"TEST_CHILD_OUTPUT_BYTES");
   if (!bytes.empty()) write(out, std::string(std::stoul(bytes), 'o'));
   const std::wstring sleep = variable(L"TEST_CHILD_SLEEP_MS");

@@ -34,17 +34,9 @@
 #include <thread>
 #include <vector>
 
-namespace {
+#include "platform/wide_text_win32.h"
 
-std::string narrow(const std::wstring& wide) {
-  if (wide.empty()) return "";
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                           nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), length, nullptr,
-                        nullptr);
-  return out;
-}
+namespace {
 
 /// The variable's value; `fallback` when it is unset.
 std::wstring variable(const wchar_t* name, const std::wstring& fallback = L"") {
@@ -76,7 +68,7 @@ int version() {
   record(L"java-probes", "probe\n", true);
   if (variable(L"FAKE_JAVA_VERSION_MODE") == L"hang") ::Sleep(INFINITE);
   const std::string text =
-      narrow(variable(L"FAKE_JAVA_VERSION", L"openjdk version \"17.0.2\" 2022-01-18")) + "\n";
+      platform::narrow(variable(L"FAKE_JAVA_VERSION", L"openjdk version \"17.0.2\" 2022-01-18")) + "\n";
   const bool toStdout = variable(L"FAKE_JAVA_VERSION_STREAM") == L"stdout";
   write(::GetStdHandle(toStdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE), text);
   const std::wstring status = variable(L"FAKE_JAVA_VERSION_STATUS");
@@ -116,7 +108,7 @@ int serve(const std::vector<std::wstring>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i].rfind(L"-Dws=", 0) == 0) port = static_cast<unsigned short>(std::stoul(args[i].substr(5)));
     if (args[i] == L"-test-config" && i + 1 < args.size()) {
-      write(::GetStdHandle(STD_OUTPUT_HANDLE), "test-config: " + narrow(args[i + 1]) + "\n");
+      write(::GetStdHandle(STD_OUTPUT_HANDLE), "test-config: " + platform::narrow(args[i + 1]) + "\n");
     }
   }
   const unsigned short signer = static_cast<unsigned short>(std::stoul(variable(L"FAKE_JAVA_SIGNER_PORT", L"0")));
@@ -175,11 +167,11 @@ int main() {
   if (mode == L"serve") return serve(args);
 
   std::string lines;
-  for (const std::wstring& arg : args) lines += narrow(arg) + "\n";
+  for (const std::wstring& arg : args) lines += platform::narrow(arg) + "\n";
   record(L"java-args", lines, false);
   wchar_t cwd[MAX_PATH];
   const DWORD cwdLength = ::GetCurrentDirectoryW(MAX_PATH, cwd);
-  record(L"java-cwd", narrow(std::wstring(cwd, cwdLength)) + "\n", false);
+  record(L"java-cwd", platform::narrow(std::wstring_view(cwd, cwdLength)) + "\n", false);
   record(L"java-pids", std::to_string(::GetCurrentProcessId()) + "\n", true);
 
   if (mode == L"silent") ::Sleep(INFINITE);

@@ -4,7 +4,11 @@
 
 #include <string>
 
+#include "support/native_path.h"
+
 namespace {
+
+using testsupport::nativePath;
 
 struct JoinCase {
   const char* dir;
@@ -12,19 +16,11 @@ struct JoinCase {
   const char* joined;  // with '/' as the separator
 };
 
-/// The expected text with the platform's separator in place of '/'.
-std::string native(std::string path) {
-  for (char& c : path) {
-    if (c == '/') c = platform::pathSeparator();
-  }
-  return path;
-}
-
 class JoinPathTest : public testing::TestWithParam<JoinCase> {};
 
 TEST_P(JoinPathTest, JoinsAndCleans) {
   const JoinCase& c = GetParam();
-  EXPECT_EQ(platform::joinPath(c.dir, c.name), native(c.joined))
+  EXPECT_EQ(platform::joinPath(c.dir, c.name), nativePath(c.joined))
       << "joinPath(\"" << c.dir << "\", \"" << c.name << "\")";
 }
 
@@ -66,7 +62,7 @@ class CleanPathTest : public testing::TestWithParam<CleanCase> {};
 
 TEST_P(CleanPathTest, Cleans) {
   const CleanCase& c = GetParam();
-  EXPECT_EQ(platform::cleanPath(c.path), native(c.cleaned)) << "cleanPath(\"" << c.path << "\")";
+  EXPECT_EQ(platform::cleanPath(c.path), nativePath(c.cleaned)) << "cleanPath(\"" << c.path << "\")";
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, CleanPathTest,

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "support/environment.h"
 #include "support/subprocess.h"
 #include "support/temp_dir.h"
 
@@ -25,28 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::HasSubstr;
 using testsupport::readTextFile;
+using testsupport::ScopedEnvironmentVariable;
 using testsupport::TempDir;
 using testsupport::writeTextFile;
-
-/// Sets an environment variable for one test and restores it after.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = ::getenv(name)) saved_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnvironment() {
-    if (saved_) {
-      ::setenv(name_, saved_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
 
 /// Waits for a child started by the code under test; its raw wait status.
 int waitForExit(const platform::ProcessHandle& handle) {
@@ -137,7 +119,7 @@ TEST_F(ProcessTest, ProgramIsLookedUpOnTheSearchPath) {
   script("first/tool", "echo first > " + record + "\n");
   script("second/tool", "echo second > " + record + "\n");
   writeTextFile(dir_.file("plain/tool"), "not executable");
-  ScopedEnvironment path("PATH", dir_.file("empty") + ":" + dir_.file("plain") + ":" + dir_.file("first") +
+  ScopedEnvironmentVariable path("PATH", dir_.file("empty") + ":" + dir_.file("plain") + ":" + dir_.file("first") +
                                      ":" + dir_.file("second"));
   auto started = platform::startProcess({"tool", {}, "", -1});
   ASSERT_TRUE(started.ok()) << started.message();
@@ -153,7 +135,7 @@ TEST_F(ProcessTest, ProgramFoundThroughARelativeEntryRunsFromAnotherWorkingDirec
   fs::current_path(dir_.path());
   std::optional<common::Result<platform::ProcessHandle>> started;
   {
-    ScopedEnvironment path("PATH", "bin");
+    ScopedEnvironmentVariable path("PATH", "bin");
     started.emplace(platform::startProcess({"tool", {}, "elsewhere", -1}));
   }
   fs::current_path(saved);
@@ -164,7 +146,7 @@ TEST_F(ProcessTest, ProgramFoundThroughARelativeEntryRunsFromAnotherWorkingDirec
 
 TEST_F(ProcessTest, FailuresToStartComeBackAsErrors) {
   writeTextFile(dir_.file("plain/java"), "not executable");
-  ScopedEnvironment path("PATH", dir_.file("plain") + ":" + dir_.file("missing"));
+  ScopedEnvironmentVariable path("PATH", dir_.file("plain") + ":" + dir_.file("missing"));
 
   auto notFound = platform::startProcess({"java", {"-version"}, "", -1});
   ASSERT_FALSE(notFound.ok());
@@ -208,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Process, RunAndCaptureTest,
                          [](const testing::TestParamInfo<CaptureCase>& info) { return info.param.name; });
 
 TEST_F(ProcessTest, RunAndCaptureOfAMissingProgramFails) {
-  ScopedEnvironment path("PATH", dir_.file("nothing-here"));
+  ScopedEnvironmentVariable path("PATH", dir_.file("nothing-here"));
   platform::CapturedRun run = platform::runAndCapture("java", {"-version"}, kLimit, kMaxOutput);
   EXPECT_FALSE(run.succeeded);
   EXPECT_EQ(run.output, "");

@@ -15,6 +15,7 @@
 
 #include "logging/fatal.h"
 #include "signer/launcher.h"
+#include "support/java_arguments.h"
 #include "support/subprocess.h"
 #include "support/temp_dir.h"
 
@@ -22,8 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ElementsAre;
+using testing::ElementsAreArray;
 using testing::HasSubstr;
 using testing::StartsWith;
+using testsupport::ModuleOptions;
 using testsupport::readTextFile;
 using testsupport::splitLines;
 using testsupport::TempDir;
@@ -131,14 +134,7 @@ TEST_F(LauncherTest, Java17WithTestConfiguration) {
   EXPECT_THAT(console_, ElementsAre("Usando configurações de teste via flag: " + absolute,
                                     "Iniciando Divoverod Tarvel em background..."));
   EXPECT_THAT(recordedArgs(),
-              ElementsAre("-Dfile.encoding=UTF-8", "-Duser.timezone=GMT-3", "-Xms256m", "-Xmx2048m", "-Dws=65156",
-                          "--add-modules=jdk.crypto.cryptoki",
-                          "--add-exports=jdk.crypto.cryptoki/sun.security.pkcs11.wrapper=ALL-UNNAMED",
-                          "--add-exports=jdk.crypto.cryptoki/sun.security.pkcs11=ALL-UNNAMED",
-                          "--add-opens=java.base/java.lang=ALL-UNNAMED", "--add-opens=java.base/java.util=ALL-UNNAMED",
-                          "--add-opens=java.desktop/javax.swing=ALL-UNNAMED",
-                          "--add-opens=java.base/sun.security.x509=ALL-UNNAMED", "-jar", "target/tarvel-signer.jar",
-                          "-bg", "-test-config", absolute));
+              ElementsAreArray(testsupport::expectedJavaArguments("65156", ModuleOptions::kWith, absolute)));
   EXPECT_EQ(readTextFile(root_ / "record-cwd"), (root_ / "tarvel-signer").string() + "\n");
   EXPECT_EQ(readTextFile(harnessFile("divoverod-bg.log")), "signer says hello\nsigner complains\n");
   struct stat info;
@@ -153,8 +149,7 @@ TEST_F(LauncherTest, Java8WithoutTestConfiguration) {
   ASSERT_TRUE(launched.ok()) << launched.message();
   waitForExit(launched.value());
   EXPECT_THAT(console_, ElementsAre("Iniciando Divoverod Tarvel em background..."));
-  EXPECT_THAT(recordedArgs(), ElementsAre("-Dfile.encoding=UTF-8", "-Duser.timezone=GMT-3", "-Xms256m", "-Xmx2048m",
-                                          "-Dws=", "-jar", "target/tarvel-signer.jar", "-bg"));
+  EXPECT_THAT(recordedArgs(), ElementsAreArray(testsupport::expectedJavaArguments("", ModuleOptions::kWithout)));
 }
 
 TEST_F(LauncherTest, SuffixNamesTheLogFileAndAnOldOneIsOverwrittenFromTheStart) {

@@ -1,5 +1,6 @@
 #include "signer/launcher.h"
 #include "config/run_files.h"
+#include "support/java_arguments.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,9 @@
 #include <vector>
 
 namespace {
+
+using testsupport::expectedJavaArguments;
+using testsupport::ModuleOptions;
 
 struct VersionCase {
   const char* output;
@@ -43,43 +47,22 @@ INSTANTIATE_TEST_SUITE_P(
         VersionCase{"\"9223372036854775807\"", INT_MAX}, VersionCase{"\"9223372036854775808\"", 8},
         VersionCase{"\"-9223372036854775808\"", INT_MIN}, VersionCase{"\"1.99999999999\"", INT_MAX}));
 
-const std::vector<std::string> kModuleOptions = {
-    "--add-modules=jdk.crypto.cryptoki",
-    "--add-exports=jdk.crypto.cryptoki/sun.security.pkcs11.wrapper=ALL-UNNAMED",
-    "--add-exports=jdk.crypto.cryptoki/sun.security.pkcs11=ALL-UNNAMED",
-    "--add-opens=java.base/java.lang=ALL-UNNAMED",
-    "--add-opens=java.base/java.util=ALL-UNNAMED",
-    "--add-opens=java.desktop/javax.swing=ALL-UNNAMED",
-    "--add-opens=java.base/sun.security.x509=ALL-UNNAMED",
-};
-
 TEST(LaunchArgumentsTest, Java8WithoutTestConfiguration) {
-  EXPECT_EQ(signer::launchArguments("65156", 8, ""),
-            (std::vector<std::string>{"-Dfile.encoding=UTF-8", "-Duser.timezone=GMT-3", "-Xms256m", "-Xmx2048m",
-                                      "-Dws=65156", "-jar", "target/tarvel-signer.jar", "-bg"}));
+  EXPECT_EQ(signer::launchArguments("65156", 8, ""), expectedJavaArguments("65156", ModuleOptions::kWithout));
 }
 
 TEST(LaunchArgumentsTest, Java8WithTestConfiguration) {
   EXPECT_EQ(signer::launchArguments("65156", 8, "/home/t/test-config.json"),
-            (std::vector<std::string>{"-Dfile.encoding=UTF-8", "-Duser.timezone=GMT-3", "-Xms256m", "-Xmx2048m",
-                                      "-Dws=65156", "-jar", "target/tarvel-signer.jar", "-bg", "-test-config",
-                                      "/home/t/test-config.json"}));
+            expectedJavaArguments("65156", ModuleOptions::kWithout, "/home/t/test-config.json"));
 }
 
 TEST(LaunchArgumentsTest, Java17WithoutTestConfiguration) {
-  std::vector<std::string> expected = {"-Dfile.encoding=UTF-8", "-Duser.timezone=GMT-3", "-Xms256m", "-Xmx2048m",
-                                       "-Dws=65156"};
-  expected.insert(expected.end(), kModuleOptions.begin(), kModuleOptions.end());
-  expected.insert(expected.end(), {"-jar", "target/tarvel-signer.jar", "-bg"});
-  EXPECT_EQ(signer::launchArguments("65156", 17, ""), expected);
+  EXPECT_EQ(signer::launchArguments("65156", 17, ""), expectedJavaArguments("65156", ModuleOptions::kWith));
 }
 
 TEST(LaunchArgumentsTest, Java17WithTestConfiguration) {
-  std::vector<std::string> expected = {"-Dfile.encoding=UTF-8", "-Duser.timezone=GMT-3", "-Xms256m", "-Xmx2048m",
-                                       "-Dws=1234"};
-  expected.insert(expected.end(), kModuleOptions.begin(), kModuleOptions.end());
-  expected.insert(expected.end(), {"-jar", "target/tarvel-signer.jar", "-bg", "-test-config", "/c/with space.json"});
-  EXPECT_EQ(signer::launchArguments("1234", 17, "/c/with space.json"), expected);
+  EXPECT_EQ(signer::launchArguments("1234", 17, "/c/with space.json"),
+            expectedJavaArguments("1234", ModuleOptions::kWith, "/c/with space.json"));
 }
 
 TEST(LaunchArgumentsTest, EmptyPortStillGivesItsOwnArgument) {
