@@ -1,9 +1,7 @@
 // The signer connection over Boost.Beast: a WebSocket stream over OpenSSL over
 // a TCP stream with expiry times, the same code on every platform. Every
-// operation is started asynchronously on a private io_context and run to
-// completion on the calling thread, so that the TCP stream's expiry bounds it;
-// nothing runs in the background. Only where the trusted certificates come
-// from is the platform's (platform/trust_store.h).
+// operation runs to its end on the calling thread (io_loop.h). Only where the
+// trusted certificates come from is the platform's (platform/trust_store.h).
 #include "connection/signer_connection.h"
 
 #include <openssl/rand.h>
@@ -19,7 +17,6 @@
 #include <optional>
 #include <utility>
 
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -29,6 +26,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include "connection/io_loop.h"
 #include "platform/trust_store.h"
 
 namespace connection {
@@ -114,7 +112,7 @@ struct SignerConnection::Impl {
   std::uint64_t pingsSent = 0;     // ever: each ping's payload is new
   bool answersPings = true;        // the last opening's ping got its pong
   std::uint64_t received = 0;      // payload bytes received, ever
-  net::io_context ioc{1};
+  IoLoop loop{[this] { closeSocket(); }};  // declared before `ws`, which it outlives
   ssl::context tls{ssl::context::tls_client};
   bool trustLoaded = false;  // the trusted authorities are in `tls`
   std::optional<Stream> ws;  // present while open
@@ -122,47 +120,14 @@ struct SignerConnection::Impl {
   bool closeReceived = false;  // the signer's close frame arrived during the current read
   Clock::time_point writeDeadline = Clock::time_point::max();
   Clock::time_point readDeadline = Clock::time_point::max();
-  Clock::time_point runDeadline = Clock::time_point::max();  // of the runUntil under way
-
-  /// Starts one operation with a handler that records its error, and runs the
-  /// io_context until every started operation has completed.
-  template <typename Start>
-  beast::error_code run(Start&& start) {
-    beast::error_code result = net::error::operation_aborted;
-    start([&result](const beast::error_code& ec, auto&&...) { result = ec; });
-    runToCompletion();
-    return result;
-  }
-
-  /// Runs the io_context until every started operation has completed. If a
-  /// handler throws, the rest still complete before the exception goes on.
-  void runToCompletion() {
-    ioc.restart();
-    try {
-      ioc.run();
-    } catch (...) {
-      finishAll();
-      throw;
-    }
-  }
-
-  /// After a handler threw: closes the socket and runs what is left, so that
-  /// no started operation outlives the locals it refers to.
-  void finishAll() noexcept {
-    beast::error_code ignored;
-    if (ws) transport().socket().close(ignored);
-    for (;;) {
-      try {
-        ioc.restart();
-        ioc.run();
-        return;
-      } catch (...) {
-        // One more handler failed; go on with the rest.
-      }
-    }
-  }
 
   beast::tcp_stream& transport() { return beast::get_lowest_layer(*ws); }
+
+  /// Closes the socket, if one is open, without any further exchange.
+  void closeSocket() noexcept {
+    beast::error_code ignored;
+    if (ws) transport().socket().close(ignored);
+  }
 
   /// Opens TCP, TLS and WebSocket within `limit`. On failure nothing stays open.
   common::Status connect(std::chrono::seconds limit) {
@@ -189,7 +154,7 @@ struct SignerConnection::Impl {
       if (!trusted.ok()) return fail(trusted.message());
       trustLoaded = true;
     }
-    ws.emplace(ioc, tls);
+    ws.emplace(loop.context(), tls);
 
     // Certificate checks: the chain, and the address's IP or host name.
     SSL* ssl = ws->next_layer().native_handle();
@@ -214,7 +179,7 @@ struct SignerConnection::Impl {
     transport().expires_at(deadline);
     if (isIp) {
       tcp::endpoint endpoint(ip, static_cast<unsigned short>(std::stoul(address.port)));
-      ec = run([&](auto handler) { transport().async_connect(endpoint, std::move(handler)); });
+      ec = loop.run([&](auto handler) { transport().async_connect(endpoint, std::move(handler)); });
     } else {
       tcp::resolver::results_type endpoints;
       bool timedOut = false;
@@ -222,7 +187,7 @@ struct SignerConnection::Impl {
       std::string resolving = "resolving " + address.host + ": ";
       if (timedOut) return fail(resolving + "no answer within " + seconds(limit));
       if (ec) return fail(resolving + describe(ec));
-      ec = run([&](auto handler) { transport().async_connect(endpoints, std::move(handler)); });
+      ec = loop.run([&](auto handler) { transport().async_connect(endpoints, std::move(handler)); });
     }
     if (ec == beast::error::timeout) return fail("no TCP connection within " + seconds(limit));
     if (ec == net::error::connection_refused) {
@@ -236,7 +201,7 @@ struct SignerConnection::Impl {
 
     // TLS.
     transport().expires_at(deadline);
-    ec = run([&](auto handler) {
+    ec = loop.run([&](auto handler) {
       ws->next_layer().async_handshake(ssl::stream_base::client, std::move(handler));
     });
     if (ec == beast::error::timeout) return fail("no TLS handshake within " + seconds(limit));
@@ -272,11 +237,11 @@ struct SignerConnection::Impl {
       if (kind != websocket::frame_type::close) return;
       // The signer closes: answering and ending TLS need not wait for the read deadline.
       closeReceived = true;
-      runDeadline = std::min(runDeadline, Clock::now() + kPeerCloseBound);
+      loop.shortenRun(Clock::now() + kPeerCloseBound);
     });
     websocket::response_type response;
     transport().expires_at(deadline);
-    ec = run([&](auto handler) {
+    ec = loop.run([&](auto handler) {
       ws->async_handshake(response, hostField(address), address.path, std::move(handler));
     });
     transport().expires_never();
@@ -293,8 +258,8 @@ struct SignerConnection::Impl {
   /// Resolves the host name; the timer cancels the lookup at the deadline.
   beast::error_code resolve(Clock::time_point deadline, tcp::resolver::results_type& endpoints,
                             bool& timedOut) {
-    tcp::resolver resolver(ioc);
-    net::steady_timer timer(ioc, deadline);
+    tcp::resolver resolver(loop.context());
+    net::steady_timer timer(loop.context(), deadline);
     beast::error_code result = net::error::operation_aborted;
     resolver.async_resolve(address.host, address.port, tcp::resolver::numeric_service,
                            [&](const beast::error_code& ec, tcp::resolver::results_type found) {
@@ -307,7 +272,7 @@ struct SignerConnection::Impl {
       timedOut = true;
       resolver.cancel();
     });
-    runToCompletion();
+    loop.runToCompletion();
     return result;
   }
 
@@ -318,7 +283,7 @@ struct SignerConnection::Impl {
       beast::error_code ignored;
       transport().socket().shutdown(tcp::socket::shutdown_both, ignored);
       transport().close();
-      finishAll();
+      loop.finishAll();
       ws.reset();
     }
     incoming = IncomingMessage{};
@@ -355,7 +320,7 @@ struct SignerConnection::Impl {
 
   // The message read. Once the connection is open, a read of the next data
   // message is always started; it moves on only while one of our calls runs
-  // the io_context, so nothing reads in the background. Keeping it started
+  // the loop, so nothing reads in the background. Keeping it started
   // is what lets a call see, without waiting, whether a message has arrived
   // (or begun to) when no request asked for one.
 
@@ -405,30 +370,6 @@ struct SignerConnection::Impl {
     return common::Status::Ok();
   }
 
-  /// Runs handlers until `done` is true or `deadline` passes; false at the
-  /// deadline (the caller decides what becomes of the transport). A close
-  /// frame from the signer brings the deadline forward (see connectSteps).
-  bool runUntil(const bool& done, Clock::time_point deadline) {
-    return runUntilTrue([&done] { return done; }, deadline);
-  }
-
-  /// The same until `done()` is true.
-  template <typename Done>
-  bool runUntilTrue(Done&& done, Clock::time_point deadline) {
-    runDeadline = deadline;
-    while (!done()) {
-      if (Clock::now() >= runDeadline) return false;
-      if (ioc.stopped()) ioc.restart();
-      try {
-        ioc.run_one_until(runDeadline);
-      } catch (...) {
-        finishAll();
-        throw;
-      }
-    }
-    return true;
-  }
-
   common::Status sendText(std::string_view payload) {
     if (lost || !ws) return lostError("write");
     closeReceived = false;
@@ -443,7 +384,7 @@ struct SignerConnection::Impl {
                         written = true;
                       });
     }
-    if (!runUntil(written, writeDeadline)) return failure("write", beast::error::timeout);
+    if (!loop.runUntil(written, writeDeadline)) return failure("write", beast::error::timeout);
     if (ec) return failure("write", ec);
     // The barrier's ping follows the request (see startBarrier).
     if (answersPings) return sendBarrierPing(writeDeadline);
@@ -466,7 +407,7 @@ struct SignerConnection::Impl {
     if (lost || !ws) return lostError("read");
     if (takeEarly(out)) return common::Status::Ok();
     closeReceived = false;
-    if (!runUntil(incoming.done, readDeadline)) return failure("read", beast::error::timeout);
+    if (!loop.runUntil(incoming.done, readDeadline)) return failure("read", beast::error::timeout);
     return deliver(out);
   }
 
@@ -475,17 +416,11 @@ struct SignerConnection::Impl {
     if (takeEarly(out)) return true;
     closeReceived = false;
     // Whatever has already arrived is read now; nothing waits for more.
-    if (ioc.stopped()) ioc.restart();
-    try {
-      ioc.poll();
-    } catch (...) {
-      finishAll();
-      throw;
-    }
+    loop.poll();
     if (!incoming.done) {
       // A message whose first frame has arrived is taken whole.
       if (ws->is_message_done()) return false;
-      if (!runUntil(incoming.done, finishBy)) return failure("read", beast::error::timeout);
+      if (!loop.runUntil(incoming.done, finishBy)) return failure("read", beast::error::timeout);
     }
     common::Status status = deliver(out);
     if (!status.ok()) return status.error();
@@ -495,7 +430,7 @@ struct SignerConnection::Impl {
   // The barrier. A ping goes out with a payload of its own; every data
   // message that arrives before its pong (or had begun to arrive when the
   // pong came, its frames around the pong) was sent before the signer read
-  // the ping. The armed read is never cancelled to stop waiting: the io_context
+  // the ping. The armed read is never cancelled to stop waiting: the loop
   // just stops running once the pong is seen, and the read goes on later.
   //
   // The ping goes out right behind each request rather than after its
@@ -525,7 +460,7 @@ struct SignerConnection::Impl {
         written = true;
       });
     }
-    if (!runUntil(written, deadline)) return failure(operation, beast::error::timeout);
+    if (!loop.runUntil(written, deadline)) return failure(operation, beast::error::timeout);
     if (ec) barrier = Barrier{};
     return common::Status::Ok();
   }
@@ -539,21 +474,21 @@ struct SignerConnection::Impl {
   /// Runs until the next message before the barrier's pong is whole, or the pong.
   BarrierStep awaitBarrier(Clock::time_point deadline) {
     if (!incoming.done && !barrier.pongSeen &&
-        !runUntilTrue([this] { return incoming.done || barrier.pongSeen; }, deadline)) {
+        !loop.runUntilTrue([this] { return incoming.done || barrier.pongSeen; }, deadline)) {
       return BarrierStep::kDeadline;
     }
     if (barrier.pongSeen && !barrier.messageBeforePong) {
       barrier = Barrier{};
       return BarrierStep::kPong;
     }
-    if (!runUntil(incoming.done, deadline)) return BarrierStep::kDeadline;
+    if (!loop.runUntil(incoming.done, deadline)) return BarrierStep::kDeadline;
     barrier.messageBeforePong = false;
     return BarrierStep::kMessage;
   }
 
   common::Status startBarrier() {
     if (lost || !ws) return lostError("write");
-    // The io_context has not run since the answer's last message was taken:
+    // The loop has not run since the answer's last message was taken:
     // a pong seen by now came before the answer ended.
     if (!answersPings || (barrier.awaited && !barrier.pongSeen)) return common::Status::Ok();
     closeReceived = false;
@@ -622,7 +557,7 @@ struct SignerConnection::Impl {
       bool written = false;
       net::async_write(ws->next_layer(), net::buffer(frame),
                        [&](const beast::error_code&, std::size_t) { written = true; });
-      (void)runUntil(written, Clock::now() + kCloseBound);
+      (void)loop.runUntil(written, Clock::now() + kCloseBound);
     }
     dropTransport();
   }
