@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <deque>
 #include <exception>
 #include <optional>
@@ -26,6 +25,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include "connection/error_texts.h"
 #include "connection/io_loop.h"
 #include "platform/trust_store.h"
 
@@ -51,24 +51,6 @@ constexpr std::chrono::seconds kOpeningPongBound{5};
 /// received so far, within these.
 constexpr std::size_t kMinReadStep = 4 * 1024;
 constexpr std::size_t kMaxReadStep = 16 * 1024 * 1024;
-
-/// An error_code's text, starting in lower case like the rest of our messages.
-std::string describe(const beast::error_code& ec) {
-  std::string text = ec.message();
-  if (text.size() > 1 && std::isupper(static_cast<unsigned char>(text[0])) &&
-      std::islower(static_cast<unsigned char>(text[1]))) {
-    text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  }
-  return text;
-}
-
-std::string seconds(std::chrono::seconds limit) { return std::to_string(limit.count()) + " s"; }
-
-bool isDropped(const beast::error_code& ec) {
-  return ec == net::error::eof || ec == ssl::error::stream_truncated ||
-         ec == net::error::connection_reset || ec == net::error::connection_aborted ||
-         ec == net::error::broken_pipe || ec == net::error::not_connected;
-}
 
 /// The Host field: the host (IPv6 in brackets), with the port unless it is 443.
 std::string hostField(const Address& address) {
@@ -185,11 +167,11 @@ struct SignerConnection::Impl {
       bool timedOut = false;
       ec = resolve(deadline, endpoints, timedOut);
       std::string resolving = "resolving " + address.host + ": ";
-      if (timedOut) return fail(resolving + "no answer within " + seconds(limit));
+      if (timedOut) return fail(resolving + "no answer within " + secondsText(limit));
       if (ec) return fail(resolving + describe(ec));
       ec = loop.run([&](auto handler) { transport().async_connect(endpoints, std::move(handler)); });
     }
-    if (ec == beast::error::timeout) return fail("no TCP connection within " + seconds(limit));
+    if (ec == beast::error::timeout) return fail("no TCP connection within " + secondsText(limit));
     if (ec == net::error::connection_refused) {
       common::Error refused = fail(describe(ec));
       refused.kind = common::ErrorKind::kRefused;
@@ -204,7 +186,7 @@ struct SignerConnection::Impl {
     ec = loop.run([&](auto handler) {
       ws->next_layer().async_handshake(ssl::stream_base::client, std::move(handler));
     });
-    if (ec == beast::error::timeout) return fail("no TLS handshake within " + seconds(limit));
+    if (ec == beast::error::timeout) return fail("no TLS handshake within " + secondsText(limit));
     if (ec) {
       long verified = SSL_get_verify_result(ssl);
       if (verified != X509_V_OK) {
@@ -245,7 +227,7 @@ struct SignerConnection::Impl {
       ws->async_handshake(response, hostField(address), address.path, std::move(handler));
     });
     transport().expires_never();
-    if (ec == beast::error::timeout) return fail("no WebSocket handshake within " + seconds(limit));
+    if (ec == beast::error::timeout) return fail("no WebSocket handshake within " + secondsText(limit));
     if (ec == websocket::error::upgrade_declined) {
       std::string reason(response.reason());
       return fail("WebSocket handshake rejected: HTTP " + std::to_string(response.result_int()) +
@@ -294,29 +276,13 @@ struct SignerConnection::Impl {
 
   /// The error of a failed send or read; the transport is dropped.
   common::Error failure(const std::string& operation, const beast::error_code& ec) {
-    common::Error error{operation + " " + url + ": ", common::ErrorKind::kConnection};
-    if (closeReceived || ec == websocket::error::closed) {
-      const websocket::close_reason& reason = ws->reason();
-      std::string text(reason.reason.data(), reason.reason.size());
-      error.message += "the signer closed the connection (close code " +
-                       std::to_string(reason.code) +
-                       (text.empty() ? "" : ", reason \"" + text + "\"") + ")";
-    } else if (ec == beast::error::timeout) {
-      error.kind = common::ErrorKind::kTimeout;
-      error.message += "i/o timeout: the " + operation + " deadline passed";
-    } else if (isDropped(ec)) {
-      error.message += "the signer dropped the connection (" + describe(ec) + ")";
-    } else {
-      error.message += describe(ec);
-    }
+    const bool closedBySigner = closeReceived || ec == websocket::error::closed;
+    common::Error error = transferError(operation, url, ec, closedBySigner ? &ws->reason() : nullptr);
     dropTransport();
     return error;
   }
 
-  common::Error lostError(const std::string& operation) const {
-    return common::Error{operation + " " + url + ": the connection is closed",
-                         common::ErrorKind::kConnection};
-  }
+  common::Error lostError(const std::string& operation) const { return closedConnectionError(operation, url); }
 
   // The message read. Once the connection is open, a read of the next data
   // message is always started; it moves on only while one of our calls runs
