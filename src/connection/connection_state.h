@@ -6,10 +6,11 @@
 //                          dropTransport: ws, lost), the read pump
 //                          (incoming, received, closeReceived), the deadlines,
 //                          the errors of failed operations, the public calls;
-//                          and the barrier: barrier, pingsSent, answersPings,
-//                          and `early`, which it fills and the read pump
-//                          empties; it waits on incoming.done and takes
-//                          messages only through deliver();
+//   barrier.cpp            barrier, pingsSent, answersPings, and `early`,
+//                          which it fills and the read pump empties; it pings
+//                          on `ws`, clears closeReceived as every wait does,
+//                          waits on incoming.done and takes messages only
+//                          through deliver();
 //   opening.cpp            creates `ws` on `tls` (loading the trusted
 //                          authorities once: trustLoaded), opens it to
 //                          `address` and hands its control frames to
@@ -134,7 +135,7 @@ struct SignerConnection::Impl {
   /// Errors read "dial URL: cause", the cause naming the step and `limit`.
   common::Status openStream(std::chrono::seconds limit, Clock::time_point deadline);
 
-  // The barrier.
+  // barrier.cpp
 
   /// Sends a new barrier ping by `deadline`; at the deadline the transport is
   /// dropped (the error naming `operation`). A write that fails is no failure
