@@ -106,9 +106,9 @@ struct SignerConnection::Impl {
   common::Status connect(std::chrono::seconds limit);
   /// Opens the connection (connect), then settles whether its signer answers pings.
   common::Status open();
-  /// Sends the client close frame with status 1000 (masked, as a client must)
-  /// straight to the TLS stream and drops the transport without waiting for
-  /// the signer's reply.
+  /// Sends the client close frame with status 1000 (close_frame.h) straight
+  /// to the TLS stream and drops the transport without waiting for the
+  /// signer's reply.
   void close();
   /// Closes the socket without any further exchange, lets every started
   /// operation finish (with an error) and marks the connection lost.

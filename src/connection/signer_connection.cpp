@@ -6,8 +6,6 @@
 // and every operation runs to its end on the calling thread (io_loop.h).
 #include "connection/signer_connection.h"
 
-#include <openssl/rand.h>
-
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -16,6 +14,7 @@
 
 #include <boost/asio/write.hpp>
 
+#include "connection/close_frame.h"
 #include "connection/connection_state.h"
 #include "connection/error_texts.h"
 
@@ -108,10 +107,7 @@ common::Status SignerConnection::Impl::open() {
 
 void SignerConnection::Impl::close() {
   if (!lost && ws) {
-    std::array<unsigned char, 8> frame{0x88, 0x82, 0, 0, 0, 0, 0x03, 0xE8};
-    if (RAND_bytes(frame.data() + 2, 4) != 1) frame[2] = 0x5a;
-    frame[6] ^= frame[2];
-    frame[7] ^= frame[3];
+    const std::array<unsigned char, 8> frame = normalCloseFrame();
     bool written = false;
     net::async_write(ws->next_layer(), net::buffer(frame),
                      [&](const beast::error_code&, std::size_t) { written = true; });
