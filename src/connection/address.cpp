@@ -4,7 +4,7 @@
 
 #include <boost/asio/ip/address.hpp>
 
-#include "connection/signer_connection.h"
+#include "connection/address.h"
 
 namespace connection {
 namespace {

@@ -1,4 +1,4 @@
-#include "connection/signer_connection.h"
+#include "connection/deadline.h"
 
 namespace connection {
 

@@ -1,5 +1,7 @@
-// Whether something already listens at the signer's address: a plain TCP
-// connection attempt, bounded, that sends nothing.
+// The port check: resolve, then connect, on a private io_context that a timer
+// stops at the limit.
+#include "connection/port_check.h"
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -7,7 +9,7 @@
 
 #include <exception>
 
-#include "connection/signer_connection.h"
+#include "connection/address.h"
 
 namespace connection {
 

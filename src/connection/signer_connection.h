@@ -34,24 +34,13 @@
 #include <string_view>
 
 #include "common/result.h"
+#include "connection/deadline.h"
+// The address and the port check come with the connection for the callers
+// that reach them through this header.
+#include "connection/address.h"
+#include "connection/port_check.h"
 
 namespace connection {
-
-using Clock = std::chrono::steady_clock;
-
-/// Host, port and path of a signer address.
-struct Address {
-  std::string host;  ///< Name or IP literal (IPv6 without brackets).
-  std::string port;  ///< Decimal port text.
-  std::string path;  ///< Request target, at least "/".
-};
-
-/// Parses a wss:// address; the error text describes the fault and names the address.
-common::Result<Address> parseAddress(const std::string& url);
-
-/// The deadline `limit` from now: now for a limit of zero or less, the clock's
-/// last point when the sum would not fit (so a huge -timeout never wraps).
-Clock::time_point deadlineAfter(std::chrono::seconds limit);
 
 /// What the request exchange needs of the signer connection. Tests replace it
 /// where a real fault is hard to cause.
@@ -147,10 +136,5 @@ class SignerConnection : public MessageChannel {
 /// Opens a connection to `url` and closes it at once with status 1000 (the
 /// readiness probe; no ping). Bounded by `limit`. Ok when the opening succeeded.
 common::Status probe(const std::string& url, std::chrono::seconds limit);
-
-/// True when something accepts a TCP connection at the host and port of `url`
-/// within `limit` (TCP only: no TLS, nothing sent). False when the address
-/// does not parse, cannot be resolved or refuses.
-bool acceptsTcpConnections(const std::string& url, std::chrono::seconds limit);
 
 }  // namespace connection

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "connection/signer_connection.h"
+#include "connection/address.h"
 
 namespace connection {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "connection/signer_connection.h"
+#include "connection/deadline.h"
 
 namespace connection {
 namespace {

@@ -1,6 +1,8 @@
-// Opening the connection: certificate checks, rejected handshakes, peers that
-// refuse or never answer.
+// Opening the connection: the handshake's fields, certificate checks, rejected
+// handshakes, peers that refuse or never answer.
+#include <algorithm>
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,6 +87,22 @@ TEST_P(CertificateTest, NothingIsSentToASignerWhoseCertificateFails) {
   }
   ASSERT_FALSE(lines.empty());
   EXPECT_THAT(lines[0], StartsWith("ended: "));
+}
+
+TEST_F(ExchangeTest, OpeningHandshakeSendsOriginAndNoOtherExtraFields) {
+  // The stand-in refuses any other origin, so being open shows it was right.
+  // An IP address is not sent as the server name; the fields may come in any order.
+  const std::string prefix = "handshake: ok GET /signer/ host=127.0.0.1:" + std::to_string(signer_.port()) +
+                             " sni=" + serverNameSentForIp() + " fields=";
+  std::vector<std::string> lines = signer_.logLines();
+  auto handshake = std::find_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+  ASSERT_NE(handshake, lines.end()) << ::testing::PrintToString(lines);
+  std::vector<std::string> fields;
+  std::stringstream list(handshake->substr(prefix.size()));
+  for (std::string field; std::getline(list, field, ',');) fields.push_back(field);
+  EXPECT_THAT(fields, ::testing::UnorderedElementsAre("Host", "Upgrade", "Connection", "Sec-WebSocket-Key",
+                                                      "Sec-WebSocket-Version", "Origin"));
 }
 
 TEST_F(OpeningTest, TrustComesFromSslCertFile) {

@@ -1,10 +1,8 @@
 // Exchanges over a real connection to the stand-in signer.
 #include "connection/signer_connection.h"
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,22 +24,6 @@ TEST_F(ExchangeTest, SendsTheTextAsOneMessageAndReadsTheReply) {
   EXPECT_EQ(exchange(request), R"({"n":1.50})");
   EXPECT_GE(logIndex("request: " + request), 0);
   EXPECT_FALSE(conn_->lost());
-}
-
-TEST_F(ExchangeTest, OpeningHandshakeSendsOriginAndNoOtherExtraFields) {
-  // The stand-in refuses any other origin, so being open shows it was right.
-  // An IP address is not sent as the server name; the fields may come in any order.
-  const std::string prefix = "handshake: ok GET /signer/ host=127.0.0.1:" + std::to_string(signer_.port()) +
-                             " sni=" + serverNameSentForIp() + " fields=";
-  std::vector<std::string> lines = signer_.logLines();
-  auto handshake = std::find_if(lines.begin(), lines.end(),
-                                [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
-  ASSERT_NE(handshake, lines.end()) << ::testing::PrintToString(lines);
-  std::vector<std::string> fields;
-  std::stringstream list(handshake->substr(prefix.size()));
-  for (std::string field; std::getline(list, field, ',');) fields.push_back(field);
-  EXPECT_THAT(fields, ::testing::UnorderedElementsAre("Host", "Upgrade", "Connection", "Sec-WebSocket-Key",
-                                                      "Sec-WebSocket-Version", "Origin"));
 }
 
 TEST_F(ExchangeTest, ReadAppendsToWhatTheBufferHolds) {
