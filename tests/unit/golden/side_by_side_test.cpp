@@ -5,15 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "numbered_lines.h"
+
 namespace golden {
 namespace {
 
-/// The lines "first\n" to "last\n".
-std::string numbers(int first, int last) {
-  std::string text;
-  for (int n = first; n <= last; ++n) text += std::to_string(n) + "\n";
-  return text;
-}
+using golden_test::numbers;
 
 /// Rows as short lines: "= 1 1 text", "~ 2 2 old | new" (0 for no line),
 /// "... 5" for a gap.

@@ -5,15 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "numbered_lines.h"
+
 namespace golden {
 namespace {
 
-/// The lines "first\n" to "last\n".
-std::string numbers(int first, int last) {
-  std::string text;
-  for (int n = first; n <= last; ++n) text += std::to_string(n) + "\n";
-  return text;
-}
+using golden_test::numbers;
 
 struct DiffCase {
   const char* name;
