@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "config/correlation.h"
 #include "config/id_filter.h"
 #include "config/quoted_text.h"
 #include "config/response_paths.h"
@@ -43,11 +44,19 @@ std::string checkIgnorePaths(std::string_view value) {
   return compiled.ok() ? "" : compiled.error().message;
 }
 
+/// -correlate: REQUEST_PATH=RESPONSE_PATH.
+std::string checkCorrelation(std::string_view value) {
+  common::Result<Correlation> compiled = compileCorrelation(value);
+  return compiled.ok() ? "" : compiled.error().message;
+}
+
 /// Every option, in byte order of the names (the order of the usage text).
 constexpr OptionDefinition kOptionDefinitions[] = {
     {"accept", "Accept the reviewed .received golden files of the tests whose id matches this regular expression, "
      "without running tests", nullptr, &Options::acceptFilter, checkRegularExpression, nullptr, &Options::accept},
     {"bg", "Start Divoverod Tarvel in background mode before running tests", &Options::bgMode},
+    {"correlate", "Pair each answer with its request by a value the signer echoes: REQUEST_PATH=RESPONSE_PATH "
+     "(e.g. nonce=nonce)", nullptr, &Options::correlate, checkCorrelation},
     {"html", "Write the run as one HTML page to this file", nullptr, &Options::htmlFile},
     {"ignore", "Response paths whose values golden files ignore, comma-separated (e.g. signingTime,timestamps.*.time)",
      nullptr, &Options::ignorePaths, checkIgnorePaths},
@@ -55,6 +64,8 @@ constexpr OptionDefinition kOptionDefinitions[] = {
     {"localhost", "Use localhost (127.0.0.1) instead of domain", &Options::useLocalhost},
     {"run", "Run only the tests whose id matches this regular expression", nullptr, &Options::runFilter,
      checkRegularExpression},
+    {"settle", "Milliseconds to wait after each answer for a further one before the next request", nullptr,
+     nullptr, nullptr, &Options::settleMs},
     {"suffix", "Suffix for log files (useful for parallel execution)", nullptr, &Options::suffix},
     {"t", "File with test messages", nullptr, &Options::testFile},
     {"test-config", "Path to test-config.json for the background process", nullptr, &Options::testConfigFlag},

@@ -22,15 +22,12 @@
 #include <vector>
 
 #include "common/result.h"
+#include "json/value_path.h"
 
 namespace config {
 
 /// One level of a path.
-struct PathSegment {
-  bool any = false;  ///< "*": every key or element at this level.
-  std::string key;   ///< The key, escapes resolved (when not `any`).
-  bool operator==(const PathSegment&) const = default;
-};
+using PathSegment = json::PathSegment;
 
 /// A compiled path.
 struct ResponsePath {

@@ -49,6 +49,11 @@ RunSettings buildRunSettings(const Options& options) {
   common::Result<ResponsePaths> ignored = compileResponsePathList(options.ignorePaths);
   if (ignored.ok()) settings.ignorePaths = std::move(ignored).value();
   settings.keepEvidence = !settings.htmlFile.empty();
+  if (!options.correlate.empty()) {
+    common::Result<Correlation> correlation = compileCorrelation(options.correlate);
+    if (correlation.ok()) settings.correlation = std::move(correlation).value();
+  }
+  settings.settle = std::chrono::milliseconds(options.settleMs);
   return settings;
 }
 

@@ -8,8 +8,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "config/correlation.h"
 #include "config/response_paths.h"
 
 namespace config {
@@ -56,6 +58,8 @@ struct RunSettings {
   std::string htmlFile;                             ///< -html: the HTML report (empty: none).
   ResponsePaths ignorePaths;  ///< -ignore: paths whose values every test's golden form ignores.
   bool keepEvidence = false;  ///< Failed tests keep what the HTML report shows of them.
+  std::optional<Correlation> correlation;  ///< -correlate: how an answer names its request.
+  std::chrono::milliseconds settle{0};     ///< -settle: the wait after each answer for a further one.
 };
 
 /// Sets settings.ServerURL to the loopback port address "wss://127.0.0.1:" + port + "/signer/".

@@ -76,9 +76,18 @@ void SignerConnection::Impl::notePong(beast::string_view payload) {
 
 common::Status SignerConnection::Impl::startBarrier() {
   if (lost || !ws) return lostError("write");
+  if (!answersPings) {
+    order = BarrierOrder::kNoPings;
+    return common::Status::Ok();
+  }
   // The loop has not run since the answer's last message was taken: a pong
   // seen by now came before the answer ended.
-  if (!answersPings || (barrier.awaited && !barrier.pongSeen)) return common::Status::Ok();
+  if (barrier.awaited && !barrier.pongSeen) {
+    order = BarrierOrder::kPongAfterAnswer;
+    return common::Status::Ok();
+  }
+  order = barrier.awaited ? BarrierOrder::kPongFirst : BarrierOrder::kNoBarrier;
+  if (order == BarrierOrder::kPongFirst) pingsAhead = true;
   closeReceived = false;
   return sendBarrierPing(writeDeadline);
 }

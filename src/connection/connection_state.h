@@ -6,7 +6,8 @@
 //                          dropTransport: ws, lost), the read pump
 //                          (incoming, received, closeReceived), the deadlines,
 //                          the errors of failed operations, the public calls;
-//   barrier.cpp            barrier, pingsSent, answersPings, and `early`,
+//   barrier.cpp            barrier, pingsSent, answersPings, order,
+//                          pingsAhead, and `early`,
 //                          which it fills and the read pump empties; it pings
 //                          on `ws`, clears closeReceived as every wait does,
 //                          waits on incoming.done and takes messages only
@@ -84,6 +85,8 @@ struct SignerConnection::Impl {
   Barrier barrier;
   std::uint64_t pingsSent = 0;     // ever: each ping's payload is new
   bool answersPings = true;        // the last opening's ping got its pong
+  BarrierOrder order = BarrierOrder::kNoBarrier;  // as the last startBarrier found it
+  bool pingsAhead = false;         // some barrier found its pong first, ever
   std::uint64_t received = 0;      // payload bytes received, ever
   IoLoop loop{[this] { closeSocket(); }};  // declared before `ws`, which it outlives
   ssl::context tls{ssl::context::tls_client};
@@ -128,6 +131,7 @@ struct SignerConnection::Impl {
   common::Status sendText(std::string_view payload);
   common::Status readMessage(std::string& out);
   common::Result<bool> takeWaitingMessage(std::string& out, Clock::time_point finishBy);
+  common::Result<bool> awaitMessage(std::string& out, Clock::time_point until, Clock::time_point finishBy);
 
   // opening.cpp
 

@@ -208,6 +208,21 @@ common::Result<bool> SignerConnection::Impl::takeWaitingMessage(std::string& out
   return true;
 }
 
+common::Result<bool> SignerConnection::Impl::awaitMessage(std::string& out, Clock::time_point until,
+                                                          Clock::time_point finishBy) {
+  if (lost || !ws) return lostError("read");
+  if (takeEarly(*this, out)) return true;
+  closeReceived = false;
+  loop.poll();
+  // A message has begun once any of it is in (or it ended, failed included).
+  auto began = [this] { return incoming.done || incoming.filled > 0 || !ws->is_message_done(); };
+  if (!began() && !loop.runUntilTrue(began, until)) return false;
+  if (!loop.runUntil(incoming.done, finishBy)) return failure("read", beast::error::timeout);
+  common::Status status = deliver(out);
+  if (!status.ok()) return status.error();
+  return true;
+}
+
 // SignerConnection itself: exceptions turned into errors, calls forwarded to Impl.
 
 namespace {
@@ -311,6 +326,15 @@ common::Status SignerConnection::startBarrier() {
 common::Result<bool> SignerConnection::takeSurplusMessage(std::string& out,
                                                          Clock::time_point finishBy) {
   return guardedIo(*impl_, "read", [&] { return impl_->takeSurplusMessage(out, finishBy); });
+}
+
+BarrierOrder SignerConnection::barrierOrder() const { return impl_->order; }
+
+bool SignerConnection::answersPingsAhead() const { return impl_->pingsAhead; }
+
+common::Result<bool> SignerConnection::awaitMessage(std::string& out, Clock::time_point until,
+                                                   Clock::time_point finishBy) {
+  return guardedIo(*impl_, "read", [&] { return impl_->awaitMessage(out, until, finishBy); });
 }
 
 bool SignerConnection::answersPings() const { return impl_->answersPings; }

@@ -42,6 +42,15 @@
 
 namespace connection {
 
+/// How the pong of the ping sent behind a request came, as startBarrier saw
+/// it once the answer had been read.
+enum class BarrierOrder {
+  kPongAfterAnswer,  ///< Not before the answer ended: the order of a signer that handles its frames in order.
+  kPongFirst,        ///< Before the answer ended: the signer answers pings ahead of its answers.
+  kNoPings,          ///< The connection runs without barriers: its signer answers no pings.
+  kNoBarrier,        ///< No ping could go out behind the request (its write failed).
+};
+
 /// What the request exchange needs of the signer connection. Tests replace it
 /// where a real fault is hard to cause.
 class MessageChannel {
@@ -89,6 +98,16 @@ class MessageChannel {
   /// connection lost). Without a barrier under way: takeWaitingMessage.
   /// Failures as for readMessage.
   virtual common::Result<bool> takeSurplusMessage(std::string& out, Clock::time_point finishBy) = 0;
+  /// How the last startBarrier() found the pong of the request's ping.
+  virtual BarrierOrder barrierOrder() const = 0;
+  /// True once any barrier of this connection, over all its openings, found
+  /// the pong first: no pong of this signer proves an order.
+  virtual bool answersPingsAhead() const = 0;
+  /// Waits until `until` for a data message to begin arriving (pings are
+  /// answered meanwhile): false when none has; else takes it whole, by
+  /// `finishBy`. Messages kept from the last opening come first. Failures as
+  /// for readMessage.
+  virtual common::Result<bool> awaitMessage(std::string& out, Clock::time_point until, Clock::time_point finishBy) = 0;
   /// False when the ping sent right after the last opening got no pong in
   /// time: the connection then runs without barriers.
   virtual bool answersPings() const = 0;
@@ -119,6 +138,9 @@ class SignerConnection : public MessageChannel {
   common::Result<bool> takeWaitingMessage(std::string& out, Clock::time_point finishBy) override;
   common::Status startBarrier() override;
   common::Result<bool> takeSurplusMessage(std::string& out, Clock::time_point finishBy) override;
+  BarrierOrder barrierOrder() const override;
+  bool answersPingsAhead() const override;
+  common::Result<bool> awaitMessage(std::string& out, Clock::time_point until, Clock::time_point finishBy) override;
   bool answersPings() const override;
   std::uint64_t bytesReceived() const override;
 

@@ -12,7 +12,7 @@ std::string_view entryOutputDir(const TestMessage& message, const config::RunSet
   return message.OutputDir;
 }
 
-requests::JudgedTest runEntry(connection::MessageChannel& ws, const TestMessage& message, bool filesRewrittenLater,
+requests::JudgedTest runEntry(connection::MessageChannel& ws, const TestMessage& message, const EntryContext& context,
                               const config::RunSettings& settings, logging::LineLogger& detailedLogger) {
   requests::ExchangeInput test;
   test.content = message.MessageContent;
@@ -22,7 +22,8 @@ requests::JudgedTest runEntry(connection::MessageChannel& ws, const TestMessage&
   test.expectedToFail = message.ExpectedToFail;
   test.description = message.Description;
   test.ignore = &message.Ignore;
-  test.filesRewrittenLater = filesRewrittenLater;
+  test.filesRewrittenLater = context.filesRewrittenLater;
+  test.correlations = context.correlations;
   return requests::ProcessAndSend(ws, test, settings, detailedLogger);
 }
 

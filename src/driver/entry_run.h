@@ -7,6 +7,7 @@
 #include "connection/signer_connection.h"
 #include "driver/catalogue.h"
 #include "logging/line_logger.h"
+#include "requests/correlation.h"
 #include "requests/judged_test.h"
 
 namespace driver {
@@ -17,10 +18,15 @@ namespace driver {
 /// place that settles it.
 std::string_view entryOutputDir(const TestMessage& message, const config::RunSettings& settings);
 
-/// Runs the test through ProcessAndSend in the entry's output directory;
-/// `filesRewrittenLater`: a later test of the run writes the same files.
+/// What the run settled about one entry beside the entry itself.
+struct EntryContext {
+  bool filesRewrittenLater = false;                     ///< A later test of the run writes the same files.
+  requests::CorrelationBook* correlations = nullptr;    ///< With -correlate: the run's keys.
+};
+
+/// Runs the test through ProcessAndSend in the entry's output directory.
 /// Returns the judged test.
-requests::JudgedTest runEntry(connection::MessageChannel& ws, const TestMessage& message, bool filesRewrittenLater,
+requests::JudgedTest runEntry(connection::MessageChannel& ws, const TestMessage& message, const EntryContext& context,
                               const config::RunSettings& settings, logging::LineLogger& detailedLogger);
 
 }  // namespace driver

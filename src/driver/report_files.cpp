@@ -100,7 +100,22 @@ void ReportFiles::add(requests::JudgedTest judged) {
     if (evidenceKept_ > report::kReportEvidenceSize) judged.evidence = nullptr;
   }
   if (!htmlFile_.empty()) evidence_.push_back(std::move(judged.evidence));
+  // Answers that an earlier test's key marks were that test's: it was
+  // answered again after its verdict.
+  for (const requests::LateAnswer& late : judged.lateAnswers) {
+    report::RunProblem again;
+    again.kind = report::RunProblem::Kind::kAnsweredAgain;
+    again.testId = late.testId;
+    again.duringId = judged.verdict.id;
+    again.answers = late.count + 1;
+    results_->addProblem(std::move(again));
+  }
   results_->add(std::move(judged.verdict));
+}
+
+void ReportFiles::addProblem(report::RunProblem problem) {
+  std::lock_guard lock(mutex_);
+  results_->addProblem(std::move(problem));
 }
 
 bool ReportFiles::finish() {
@@ -183,6 +198,7 @@ bool ReportFiles::write(RunEnd end, const std::string& fatalMessage) {
     run.beforeTests = beforeTests;
     run.notRunReason = notRunReason;
     run.problems = std::move(problems);
+    if (!beforeTests) run.pairingNotice = results_->pairingNotice();
     run.linkTo = [this](const std::string& path) -> std::string {
       common::Result<std::string> absolute = platform::absolutePath(path);
       if (!absolute.ok() || reportDir_.empty()) return "";

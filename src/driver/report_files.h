@@ -44,6 +44,9 @@ class ReportFiles {
   /// run.
   void add(requests::JudgedTest judged);
 
+  /// Adds a problem of the run to the tally (report::VerdictTally::addProblem).
+  void addProblem(report::RunProblem problem);
+
   /// Writes the reports of the completed run; false, with "Error writing
   /// JUnit report %s: %v" or "Error writing HTML report %s: %v" on the error
   /// output, when one could not be written. Later calls do nothing.

@@ -27,7 +27,10 @@
 #include "platform/files.h"
 #include "platform/interrupts.h"
 #include "platform/paths.h"
+#include "report/run_problem.h"
 #include "report/verdict_tally.h"
+#include "requests/correlation.h"
+#include "requests/run_end.h"
 #include "signer/global_config.h"
 #include "signer/launcher.h"
 #include "signer/readiness_wait.h"
@@ -101,6 +104,32 @@ class EarlyEnd {
  private:
   std::optional<signer::SignerProcess>& appCmd_;
 };
+
+/// When nothing proved that the answers stayed with their requests, the
+/// run waits for what the signer still sends after the last one: a message
+/// then means more answers than requests (or, by its key, a further answer
+/// of an earlier test), a problem of the run.
+void checkNothingFollowsTheLastAnswer(connection::MessageChannel& ws, const config::RunSettings& settings,
+                                      const requests::AnswersSeen& answers,
+                                      const requests::CorrelationBook* correlations,
+                                      logging::LineLogger& detailedLogger, const std::string& firstUnproven,
+                                      ReportFiles& reports) {
+  const requests::RunEndMessages after =
+      requests::awaitMessagesAfterTheLastAnswer(ws, settings, answers, correlations, detailedLogger);
+  if (after.unattributed > 0) {
+    report::RunProblem more;
+    more.kind = report::RunProblem::Kind::kMoreAnswersThanRequests;
+    more.testId = firstUnproven;
+    reports.addProblem(std::move(more));
+  }
+  for (const requests::LateAnswer& late : after.lateAnswers) {
+    report::RunProblem again;
+    again.kind = report::RunProblem::Kind::kAnsweredAgain;
+    again.testId = late.testId;
+    again.answers = late.count + 1;
+    reports.addProblem(std::move(again));
+  }
+}
 
 /// The run once its settings are known and its reports can be written.
 int runWithReports(const config::RunSettings& settings, const config::LogFileNames& logNames, ReportFiles& reports,
@@ -181,8 +210,17 @@ int runWithReports(const config::RunSettings& settings, const config::LogFileNam
   logging::printLine(kSeparator);
   report::VerdictTally results(syntheticLogger, logging::errorLogger(), logNames.detailed, reports.any());
   reports.start(testMessages, results);
+  requests::CorrelationBook correlations;
+  requests::AnswersSeen answers;
   for (std::size_t i = 0; i < testMessages.size(); ++i) {
-    reports.add(runEntry(*ws, testMessages[i], shared.rewrittenLater[i], settings, detailedLogger));
+    const EntryContext context{shared.rewrittenLater[i], settings.correlation ? &correlations : nullptr};
+    requests::JudgedTest judged = runEntry(*ws, testMessages[i], context, settings, detailedLogger);
+    answers.add(judged.answer);
+    reports.add(std::move(judged));
+  }
+  if (answers.anyOutOfOrder()) {
+    checkNothingFollowsTheLastAnswer(*ws, settings, answers, settings.correlation ? &correlations : nullptr,
+                                     detailedLogger, results.firstUnproven(), reports);
   }
 
   logging::printLine(kSeparator);
@@ -191,6 +229,7 @@ int runWithReports(const config::RunSettings& settings, const config::LogFileNam
   logging::printLine("Testes com falha: " + std::to_string(results.failed()));
   logging::printLine(kSeparator);
   for (const std::string& line : results.failureLines()) logging::printLine(line);
+  if (const std::string notice = results.pairingNotice(); !notice.empty()) logging::printLine(notice);
   logging::printLine("Testes concluídos. Logs detalhados salvos em '" + logNames.detailed +
                      "' e sintéticos em '" + logNames.synthetic + "'.");
   if (results.unwrittenSignedFiles() > 0) {
@@ -212,8 +251,9 @@ int runWithReports(const config::RunSettings& settings, const config::LogFileNam
   syntheticLogFile->close();
   signer::stopDivoverodProcess(appCmd);
 
-  // A message nobody asked for makes the run unclean even when every test passed.
-  return results.failed() > 0 || results.discardedUnasked() || !reported ? 1 : 0;
+  // A message nobody asked for, or any other problem of the run, makes it
+  // fail even when every test passed.
+  return results.failed() > 0 || results.discardedUnasked() || !results.problems().empty() || !reported ? 1 : 0;
 }
 
 }  // namespace

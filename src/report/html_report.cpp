@@ -146,6 +146,11 @@ class Page {
       barPart("notrun", notRun_.size(), x, total);
     }
     out_ += "</svg>\n";
+    if (!run_.pairingNotice.empty()) {
+      out_ += "<p class=\"interrupted\">";
+      text(run_.pairingNotice);
+      out_ += ".</p>\n";
+    }
     const char* how = run_.interrupted ? "was interrupted" : run_.endedOnError ? "ended on an error" : nullptr;
     if (how != nullptr && run_.beforeTests) {
       out_ += std::string("<p class=\"interrupted\">The run ") + how + " before its tests started.</p>\n";

@@ -39,6 +39,7 @@ struct HtmlRun {
   bool beforeTests = false;   ///< ended early before its tests started (nothing is known of them)
   std::string notRunReason;   ///< why the tests that did not run did not (kNotRunReason when empty)
   std::vector<RunProblem> problems;  ///< the problems of the run beside its verdicts
+  std::string pairingNotice;  ///< what the run could not prove of its answers' pairing ("": nothing)
   /// The link reference to a file the run wrote, as its path was given
   /// (see report_links.h); empty: no link.
   std::function<std::string(const std::string& path)> linkTo;

@@ -134,8 +134,23 @@ std::string junitXml(const JUnitSuite& suite) {
   appendTime(out, suite.seconds);
   if (!suite.timestamp.empty()) appendAttribute(out, "timestamp", suite.timestamp);
   out += ">\n";
+  if (!suite.properties.empty()) {
+    out += "  <properties>\n";
+    for (const JUnitProperty& property : suite.properties) {
+      out += "    <property";
+      appendAttribute(out, "name", property.name);
+      appendAttribute(out, "value", property.value);
+      out += "/>\n";
+    }
+    out += "  </properties>\n";
+  }
   UniqueNames names(suite.cases);
   for (const JUnitCase& testCase : suite.cases) appendCase(out, testCase, names.next(testCase.name));
+  if (!suite.errorOutput.empty()) {
+    out += "  <system-err>";
+    appendXmlText(out, suite.errorOutput);
+    out += "</system-err>\n";
+  }
   out += "</testsuite>\n";
   return out;
 }

@@ -24,17 +24,27 @@ struct JUnitCase {
   std::string output;     ///< what the case's <system-out> says (left out when empty)
 };
 
+/// A property of the run, as CI servers show them beside the suite.
+struct JUnitProperty {
+  std::string name;
+  std::string value;
+};
+
 /// The whole run.
 struct JUnitSuite {
   std::string name = "testar";
   double seconds = 0;     ///< the whole run
   std::string timestamp;  ///< local start time, e.g. "2026-12-16T05:23:43"; left out when empty
+  std::vector<JUnitProperty> properties;  ///< left out when empty
   std::vector<JUnitCase> cases;
+  std::string errorOutput;  ///< what the suite's <system-err> says (left out when empty)
 };
 
 /// The whole document: the XML declaration, then
 /// <testsuite name tests failures errors="0" skipped time timestamp>
-/// holding one <testcase name classname time> per case in order, with
+/// holding <properties> with a <property name value/> for each property
+/// (when there are any), one <testcase name classname time> per case in
+/// order, then <system-err> with the suite's error output (when any), with
 /// <failure message type>body</failure> inside a failed one (every failed
 /// test is a failure, never an error), <skipped message/> inside a skipped
 /// one, then <system-out>output</system-out> when the case has output.

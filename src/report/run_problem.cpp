@@ -15,13 +15,16 @@ RunProblemText runProblemText(const RunProblem& p) {
       return {"Run failed: " + reason, "", reason, "Messages nobody asked for"};
     }
     case Kind::kMoreAnswersThanRequests: {
-      const std::string reason = "the signer sent more answers than it was asked for; pairing was not proven from test " +
-                                 p.testId + " on" + see;
+      std::string reason = "the signer sent more answers than it was asked for";
+      if (!p.testId.empty()) reason += "; pairing was not proven from test " + p.testId + " on";
+      reason += see;
       return {"Run failed: " + reason, "", reason, "More answers than requests"};
     }
     case Kind::kAnsweredAgain: {
-      const std::string reason = "the signer answered with " + std::to_string(p.answers) +
-                                 " messages, not one (the last while " + p.duringId + " ran)";
+      const std::string reason = "the signer answered with " + std::to_string(p.answers) + " messages, not one (" +
+                                 (p.duringId.empty() ? std::string("the last after the run's last answer")
+                                                     : "the last while " + p.duringId + " ran") +
+                                 ")";
       return {"  " + p.testId + ": " + reason, p.testId, reason, "More than one answer"};
     }
   }

@@ -18,8 +18,9 @@ struct RunProblem {
     kInterruptedBeforeTests,   ///< The run was interrupted before its tests started.
     kSetUpFailure,             ///< A fatal error ended the run (`detail`: its message).
     kUnaskedMessages,          ///< The signer sent messages that no request asked for.
-    kMoreAnswersThanRequests,  ///< A message came after the last answer (`testId`: the first unproven test).
-    kAnsweredAgain,            ///< `testId` was answered again while `duringId` ran (`answers` in all).
+    kMoreAnswersThanRequests,  ///< A message came after the last answer (`testId`: the first unproven test, if any).
+    kAnsweredAgain,            ///< `testId` was answered again while `duringId` ran, or after the last
+                               ///< answer when it is empty (`answers` in all).
   };
   Kind kind = Kind::kSetUpFailure;
   std::string testId;

@@ -19,6 +19,17 @@ void VerdictTally::add(requests::Verdict verdict) {
         "Warning: the signer does not answer WebSocket pings; a second answer to a request is found only when it "
         "arrives before the next request");
   }
+  if (verdict.pairing == requests::Pairing::kUnprovenPingsAhead && !warnedAboutPingsAhead_) {
+    warnedAboutPingsAhead_ = true;
+    errors_.log(
+        "Warning: the signer answers pings before it answers requests; no ping can prove which request an answer "
+        "belongs to: name a value the signer echoes in its answers with -correlate REQUEST_PATH=RESPONSE_PATH, or "
+        "give late answers time with -settle MS");
+  }
+  if (verdict.pairing != requests::Pairing::kNoAnswer) ++answered_;
+  if (verdict.pairingUnproven()) {
+    if (unproven_++ == 0) firstUnproven_ = verdict.id;
+  }
   if (verdict.unaskedMessages > 0 && !hasProblem(RunProblem::Kind::kUnaskedMessages)) {
     RunProblem unasked;
     unasked.kind = RunProblem::Kind::kUnaskedMessages;
@@ -46,6 +57,15 @@ void VerdictTally::addProblem(RunProblem problem) {
   problems_.push_back(std::move(problem));
 }
 
+std::string VerdictTally::pairingNotice() const {
+  if (unproven_ == 0) return "";
+  return "Pairing not proven for " + std::to_string(unproven_) + " of " + std::to_string(answered_) +
+         " answered tests: " +
+         (warnedAboutPingsAhead_ ? "the signer answers pings before it answers requests"
+                                 : "no pong of the signer marked the end of their answers") +
+         " (-correlate or -settle make it provable)";
+}
+
 bool VerdictTally::hasProblem(RunProblem::Kind kind) const {
   for (const RunProblem& problem : problems_) {
     if (problem.kind == kind) return true;
@@ -57,6 +77,10 @@ JUnitSuite VerdictTally::junitSuite(std::string timestamp, double seconds) const
   JUnitSuite suite;
   suite.timestamp = std::move(timestamp);
   suite.seconds = seconds;
+  if (unproven_ > 0) {
+    suite.properties.push_back({"testar.pairing.unproven", std::to_string(unproven_)});
+    suite.errorOutput = pairingNotice();
+  }
   suite.cases.reserve(kept_.size());
   for (const requests::Verdict& verdict : kept_) {
     JUnitCase test;

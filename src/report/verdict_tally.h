@@ -21,8 +21,9 @@ namespace report {
 class VerdictTally {
  public:
   /// `synthetic` gets each verdict's line. The warning about messages nobody
-  /// asked for goes once to `errors`, naming `detailedLogName`, and so does
-  /// the one about a signer that answers no pings. Verdicts of passed tests
+  /// asked for goes once to `errors`, naming `detailedLogName`, and so do
+  /// the one about a signer that answers no pings and the one about a signer
+  /// that answers pings before it answers requests. Verdicts of passed tests
   /// are kept only when `keepAll` (for the JUnit report).
   VerdictTally(logging::LineLogger& synthetic, logging::LineLogger& errors, std::string detailedLogName,
             bool keepAll);
@@ -54,6 +55,16 @@ class VerdictTally {
   /// The problems of the run, in the order they were found.
   const std::vector<RunProblem>& problems() const { return problems_; }
 
+  /// Tests that got an answer, and those of them whose answer nothing
+  /// proves was theirs (requests::Verdict::pairingUnproven), the first of
+  /// which is named ("" when none).
+  long long answered() const { return answered_; }
+  long long pairingUnproven() const { return unproven_; }
+  const std::string& firstUnproven() const { return firstUnproven_; }
+  /// "Pairing not proven for N of M answered tests: WHY (-correlate or
+  /// -settle make it provable)" when some test's was not; else "".
+  std::string pairingNotice() const;
+
   /// The verdicts kept: every one when `keepAll`, else the failed ones.
   const std::vector<requests::Verdict>& verdicts() const { return kept_; }
 
@@ -73,6 +84,10 @@ class VerdictTally {
   bool keepAll_;
   bool warnedAboutUnasked_ = false;
   bool warnedAboutPings_ = false;
+  bool warnedAboutPingsAhead_ = false;
+  long long answered_ = 0;
+  long long unproven_ = 0;
+  std::string firstUnproven_;
   long long total_ = 0;
   long long passed_ = 0;
   long long unwrittenSignedFiles_ = 0;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "config/response_paths.h"
+#include "requests/correlation.h"
 
 namespace requests {
 
@@ -22,6 +23,9 @@ struct ExchangeInput {
   /// names ignore case the same id in another case): a ".received" file this
   /// test keeps will not hold its response when the run ends.
   bool filesRewrittenLater = false;
+  /// With -correlate: the keys the run's tests have sent, this one's added
+  /// once it is sent (null without -correlate).
+  CorrelationBook* correlations = nullptr;
 };
 
 }  // namespace requests

@@ -38,6 +38,7 @@ Verdict judge(const ExchangeInput& test, const ExchangeOutcome& exchange,
   verdict.withoutBarrier = exchange.withoutBarrier;
   verdict.unwrittenSignedFiles = exchange.unwrittenSignedFiles;
   verdict.elapsed = exchange.elapsed;
+  verdict.pairing = exchange.pairing;
   switch (exchange.ending) {
     case ExchangeOutcome::Ending::kRequestUnreadable:
       verdict.kind = Kind::kRequestUnreadable;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "golden/outcome.h"
+#include "requests/verdict.h"
 
 namespace requests {
 
@@ -36,6 +37,7 @@ struct ExchangeOutcome {
   int surplusMessages = 0;       ///< Messages discarded after the answer: sent for it, never judged.
   int unwrittenSignedFiles = 0;  ///< Signed files of the answer that could not be written.
   std::chrono::duration<double> elapsed{};  ///< From the start of the exchange to its judging.
+  Pairing pairing = Pairing::kNoAnswer;      ///< What pairs the answer with the request.
 };
 
 }  // namespace requests

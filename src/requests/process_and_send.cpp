@@ -13,9 +13,11 @@
 #include "golden/recording.h"
 #include "json/reader.h"
 #include "json/writer.h"
+#include "requests/correlation.h"
 #include "requests/evidence.h"
 #include "requests/judge.h"
 #include "requests/signed_files.h"
+#include "text/blank.h"
 #include "text/cut_text.h"
 #include "text/utf8.h"
 
@@ -25,11 +27,7 @@ namespace {
 using connection::Clock;
 using Ending = ExchangeOutcome::Ending;
 
-/// Spaces, tabs, line feeds and carriage returns only: no answer, and no
-/// message worth a line.
-bool isBlank(std::string_view text) {
-  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
+using text::isBlank;
 
 /// The response stream as the JSON reader sees it: one message payload at a
 /// time, counted.
@@ -84,13 +82,12 @@ class Exchange {
       golden::removeStaleReceived(golden::goldenFilePath(settings_.goldenFilesDir, id_));
     }
     outcome_.elapsed = Clock::now() - start_;
-    JudgedTest judged{judge(test_, outcome_, golden_), nullptr};
+    JudgedTest judged{judge(test_, outcome_, golden_), nullptr, std::move(lateAnswers_), answerTime_};
     if (settings_.keepEvidence && !judged.verdict.passed()) judged.evidence = keptEvidence();
     return judged;
   }
 
  private:
-  using Take = common::Result<bool> (connection::MessageChannel::*)(std::string&, Clock::time_point);
 
   void exchange() {
     // Read the request.
@@ -106,8 +103,7 @@ class Exchange {
     outcome_.command = commandText ? *commandText : "";
     const std::string reqType = typeText ? *typeText : "";
 
-    outcome_.unaskedMessages =
-        discard(&connection::MessageChannel::takeWaitingMessage, "before message ID ");
+    outcome_.unaskedMessages = discardWaiting();
     detailed_.logWith([&](std::string& line) {
       line += "Sending request for message ID " + id_;
       if (test_.expectedToFail) {
@@ -120,14 +116,30 @@ class Exchange {
       json::appendRendering(line, request.value());
     });
     if (!reopenIfLost()) return;
+    if (settings_.correlation) {
+      ownKey_ = correlationKey(request.value(), settings_.correlation->request);
+      if (!ownKey_) {
+        const std::string cause = "the request has no value at " + settings_.correlation->request.text +
+                                  " to pair its answer with (-correlate)";
+        const std::string line = "Error correlating message ID " + id_ + ": " + cause;
+        detailed_.log(line);
+        failed(Ending::kFailed, cause, line);
+        return;
+      }
+    }
     if (!send(request)) return;
+    const Clock::time_point sent = Clock::now();
+    if (ownKey_ && test_.correlations != nullptr) test_.correlations->record(*ownKey_, id_);
 
-    const bool answered = receive(response_);
+    const bool answered = receiveOwn(response_);
+    answerTime_.answered = answered;
+    answerTime_.at = Clock::now();
+    answerTime_.took = answerTime_.at - sent;
     const std::uint64_t afterAnswer = ws_.bytesReceived();
     // The barrier is set at once (a ping anew, if the signer answered the
     // request's ping early), so that its pong is on its way while the answer
     // is logged and saved.
-    if (!ws_.lost()) (void)ws_.startBarrier();
+    if (!ws_.lost() && ws_.startBarrier().ok()) order_ = ws_.barrierOrder();
     if (answered && answerMessages_ > 1) {
       // Read as one value, as it came: the log says how.
       detailed_.log("The response for message ID " + id_ + " spanned " + std::to_string(answerMessages_) +
@@ -138,6 +150,30 @@ class Exchange {
       takeAnswer(response_, reqType);
     }
     takeSurplus(afterAnswer);
+    if (answered) settle();
+    answerTime_.inOrder = answered && order_ == connection::BarrierOrder::kPongAfterAnswer &&
+                          !ws_.answersPingsAhead() && !outcome_.restUnknown;
+    outcome_.pairing = pairingOf(answered);
+  }
+
+  /// What pairs the answer with the request, once all that followed it is in.
+  Pairing pairingOf(bool answered) const {
+    if (!answered) return Pairing::kNoAnswer;
+    if (ownKey_) return Pairing::kByCorrelation;
+    if (answerTime_.inOrder) return Pairing::kByBarrier;
+    if (settings_.settle.count() > 0) return Pairing::kBySettle;
+    return order_ == connection::BarrierOrder::kPongFirst || ws_.answersPingsAhead() ? Pairing::kUnprovenPingsAhead
+                                                                                      : Pairing::kUnprovenNoPings;
+  }
+
+  /// With -settle, every further message that comes within its time after
+  /// the answer is the test's, as one before the barrier's pong would be.
+  void settle() {
+    if (settings_.settle.count() <= 0) return;
+    const Clock::time_point until = answerTime_.at + settings_.settle;
+    outcome_.surplusMessages += discard(
+        [&](std::string& message) { return ws_.awaitMessage(message, until, readDeadline_); },
+        "after the response for message ID ");
   }
 
   /// How a taking of messages ended.
@@ -154,8 +190,9 @@ class Exchange {
   /// the deadline passed with nothing more, the rest is unknown.
   void takeSurplus(std::uint64_t afterAnswer) {
     Taking taking;
-    outcome_.surplusMessages = discard(&connection::MessageChannel::takeSurplusMessage, "after the response for message ID ",
-                       readDeadline_, &taking);
+    outcome_.surplusMessages = discard(
+        [&](std::string& message) { return ws_.takeSurplusMessage(message, readDeadline_); },
+        "after the response for message ID ", &taking);
     if (!taking.failure) return;
     if (ws_.bytesReceived() - afterAnswer > taking.bytes) {
       ++outcome_.surplusMessages;
@@ -195,23 +232,27 @@ class Exchange {
     evidence_.response = std::move(excerpt);
   }
 
-  /// Takes messages with `take` until none is left, logging each one that
-  /// is not blank as "Discarded unexpected message from the signer " +
-  /// `where` + the id, waiting by `finishBy` (for a message still arriving,
-  /// or for the barrier's pong). A failure ends the taking (a connection that
-  /// fails meanwhile, a message that never finished arriving or the signer
-  /// gone, is logged as any failed read, lost, and reopened before the next
-  /// send); `taking`, when given, tells how it ended. Returns how many were
-  /// logged.
-  int discard(Take take, const char* where) {
-    return discard(take, where, connection::deadlineAfter(settings_.testTimeout));
+  /// The messages that arrived before the request, none of them its answer.
+  int discardWaiting() {
+    const Clock::time_point finishBy = connection::deadlineAfter(settings_.testTimeout);
+    return discard([&](std::string& message) { return ws_.takeWaitingMessage(message, finishBy); },
+                   "before message ID ");
   }
 
-  int discard(Take take, const char* where, Clock::time_point finishBy, Taking* taking = nullptr) {
+  /// Takes messages with `take(message)` until none is left, logging each
+  /// one that is not blank as "Discarded unexpected message from the signer
+  /// " + `where` + the id; with -correlate, one that carries an earlier
+  /// test's key is that test's (lateAnswer) and is not counted. A failure
+  /// ends the taking (a connection that fails meanwhile, a message that
+  /// never finished arriving or the signer gone, is logged as any failed
+  /// read, lost, and reopened before the next send); `taking`, when given,
+  /// tells how it ended. Returns how many were counted.
+  template <typename Take>
+  int discard(Take take, const char* where, Taking* taking = nullptr) {
     int discarded = 0;
     while (!ws_.lost()) {
       std::string message;
-      common::Result<bool> taken = (ws_.*take)(message, finishBy);
+      common::Result<bool> taken = take(message);
       if (!taken.ok()) {
         const std::string line = std::string("Error receiving unexpected message ") + where + id_ + ": " + taken.message();
         detailed_.log(line);
@@ -224,6 +265,10 @@ class Exchange {
       if (!taken.value()) break;
       if (taking != nullptr) taking->bytes += message.size();
       if (isBlank(message)) continue;
+      if (const std::string* earlier = earlierTestOf(message)) {
+        lateAnswer(*earlier, message);
+        continue;
+      }
       ++discarded;
       detailed_.logWith([&](std::string& line) {
         line += "Discarded unexpected message from the signer ";
@@ -247,7 +292,7 @@ class Exchange {
     }
     detailed_.log("Reconnected to " + ws_.url() + " before message ID " + id_);
     // What the new connection brought before its opening ping's pong is no answer either.
-    outcome_.unaskedMessages += discard(&connection::MessageChannel::takeWaitingMessage, "before message ID ");
+    outcome_.unaskedMessages += discardWaiting();
     return true;
   }
 
@@ -267,13 +312,67 @@ class Exchange {
     return true;
   }
 
-  /// Reads one JSON value, which must end its message but for blanks.
-  bool receive(json::MaybeObject& response) {
+  /// Reads this test's answer within the test's read deadline. With
+  /// -correlate, an answer that carries an earlier test's key is that test's
+  /// and one with another key nobody's: each is discarded and the reading
+  /// goes on; one that carries no key fails the test.
+  bool receiveOwn(json::MaybeObject& response) {
     readDeadline_ = connection::deadlineAfter(settings_.testTimeout);
     if (common::Status status = ws_.setReadDeadline(readDeadline_); !status.ok()) {
       connectionFailure("Error receiving response for message ID ", status);
       return false;
     }
+    for (;;) {
+      if (!receive(response)) return false;
+      if (!ownKey_) return true;
+      const std::optional<std::string> key = correlationKey(response, settings_.correlation->response);
+      if (key == ownKey_) return true;
+      std::string rendering;
+      json::appendRendering(rendering, response);
+      if (!key) {
+        receiveFailure(Ending::kFailed, "the answer does not carry " + settings_.correlation->request.text +
+                                            "'s value at " + settings_.correlation->response.text + ": " +
+                                            rendering);
+        return false;
+      }
+      if (const std::string* earlier = test_.correlations ? test_.correlations->sender(*key) : nullptr) {
+        lateAnswer(*earlier, rendering);
+      } else {
+        ++outcome_.unaskedMessages;
+        detailed_.log("Discarded unexpected message from the signer while message ID " + id_ + " ran: " + rendering);
+      }
+      response.reset();
+    }
+  }
+
+  /// With -correlate, the earlier test whose key `message` carries; null
+  /// when it carries none, this test's, or one no test sent.
+  const std::string* earlierTestOf(std::string_view message) const {
+    if (!settings_.correlation || test_.correlations == nullptr) return nullptr;
+    common::Result<json::MaybeObject> value = json::readRequest(message);
+    if (!value.ok()) return nullptr;
+    const std::optional<std::string> key = correlationKey(value.value(), settings_.correlation->response);
+    if (!key || key == ownKey_) return nullptr;
+    return test_.correlations->sender(*key);
+  }
+
+  /// An answer of the earlier test `earlier`, found while this one ran.
+  void lateAnswer(const std::string& earlier, std::string_view shown) {
+    detailed_.logWith([&](std::string& line) {
+      line += "Discarded an answer for message ID " + earlier + " that came while message ID " + id_ + " ran: ";
+      text::appendValidUtf8(line, shown);
+    });
+    for (LateAnswer& known : lateAnswers_) {
+      if (known.testId == earlier) {
+        ++known.count;
+        return;
+      }
+    }
+    lateAnswers_.push_back({earlier, 1});
+  }
+
+  /// Reads one JSON value, which must end its message but for blanks.
+  bool receive(json::MaybeObject& response) {
     const std::uint64_t before = ws_.bytesReceived();
     ChannelSource source(ws_);
     std::string rest;
@@ -426,6 +525,10 @@ class Exchange {
   json::MaybeObject response_;
   bool received_ = false;  ///< `response_` holds the response (a golden test consumes it).
   int answerMessages_ = 0;  ///< The messages (not blank) that the answer came in.
+  std::optional<std::string> ownKey_;  ///< With -correlate: the key of the request.
+  connection::BarrierOrder order_ = connection::BarrierOrder::kNoBarrier;  ///< As the barrier found it.
+  std::vector<LateAnswer> lateAnswers_;
+  AnswerTime answerTime_;
   Evidence evidence_;      ///< Gathered as the test goes, kept when it fails.
   Clock::time_point readDeadline_;  // of the response, and of the barrier after it
 };

@@ -10,6 +10,16 @@
 
 namespace requests {
 
+/// What pairs a test's answer with its request.
+enum class Pairing {
+  kNoAnswer,             ///< No answer was read: nothing to pair.
+  kByBarrier,            ///< The pong of the ping behind the request came after the answer, in order.
+  kByCorrelation,        ///< The answer carries the request's value (-correlate).
+  kBySettle,             ///< No proof; nothing further came within -settle after the answer.
+  kUnprovenPingsAhead,   ///< Not proven: the signer answers pings before it answers requests.
+  kUnprovenNoPings,      ///< Not proven: no pong could mark the end of the answer.
+};
+
 struct Verdict {
   /// What the verdict is; passed() tells the passing kinds.
   enum class Kind {
@@ -47,6 +57,12 @@ struct Verdict {
   /// beside the golden file ("": it was).
   std::string receivedNotKept;
   bool withoutBarrier = false;  ///< The signer answers no pings: no barrier closed this test's answers.
+  Pairing pairing = Pairing::kNoAnswer;  ///< What pairs its answer with its request.
+
+  /// An answer came, and nothing proves it was this test's.
+  bool pairingUnproven() const {
+    return pairing == Pairing::kUnprovenPingsAhead || pairing == Pairing::kUnprovenNoPings;
+  }
 
   bool passed() const {
     return kind == Kind::kSuccess || kind == Kind::kExpectedFailure || kind == Kind::kGoldenUpdated;

@@ -112,6 +112,18 @@ const char* const kJUnitSchema = R"(<?xml version="1.0" encoding="UTF-8"?>
   <xs:element name="testsuite">
     <xs:complexType>
       <xs:sequence>
+        <xs:element name="properties" minOccurs="0" maxOccurs="1">
+          <xs:complexType>
+            <xs:sequence>
+              <xs:element name="property" minOccurs="0" maxOccurs="unbounded">
+                <xs:complexType>
+                  <xs:attribute name="name" type="xs:string" use="required"/>
+                  <xs:attribute name="value" type="xs:string" use="required"/>
+                </xs:complexType>
+              </xs:element>
+            </xs:sequence>
+          </xs:complexType>
+        </xs:element>
         <xs:element name="testcase" minOccurs="0" maxOccurs="unbounded">
           <xs:complexType>
             <xs:sequence>
@@ -139,6 +151,7 @@ const char* const kJUnitSchema = R"(<?xml version="1.0" encoding="UTF-8"?>
             <xs:attribute name="time" type="seconds" use="required"/>
           </xs:complexType>
         </xs:element>
+        <xs:element name="system-err" type="xs:string" minOccurs="0" maxOccurs="1"/>
       </xs:sequence>
       <xs:attribute name="name" type="xs:string" use="required"/>
       <xs:attribute name="tests" type="xs:nonNegativeInteger" use="required"/>

@@ -25,7 +25,7 @@ namespace {
 auto fields(const Options& o) {
   return std::tie(o.update, o.testGolden, o.testFile, o.wsPort, o.useLocalhost, o.bgMode, o.suffix,
                   o.testConfigFlag, o.runFilter, o.timeoutSeconds, o.junitFile, o.ignorePaths, o.accept,
-                  o.acceptFilter, o.htmlFile);
+                  o.acceptFilter, o.htmlFile, o.correlate, o.settleMs);
 }
 
 MATCHER_P(HasValues, expected, "") { return fields(arg) == fields(expected); }
@@ -39,6 +39,9 @@ const std::string kUsage =
     "without running tests\n"
     "  -bg\n"
     "    \tStart Divoverod Tarvel in background mode before running tests\n"
+    "  -correlate string\n"
+    "    \tPair each answer with its request by a value the signer echoes: REQUEST_PATH=RESPONSE_PATH (e.g. "
+    "nonce=nonce)\n"
     "  -html string\n"
     "    \tWrite the run as one HTML page to this file\n"
     "  -ignore string\n"
@@ -49,6 +52,8 @@ const std::string kUsage =
     "    \tUse localhost (127.0.0.1) instead of domain (default true)\n"
     "  -run string\n"
     "    \tRun only the tests whose id matches this regular expression\n"
+    "  -settle int\n"
+    "    \tMilliseconds to wait after each answer for a further one before the next request\n"
     "  -suffix string\n"
     "    \tSuffix for log files (useful for parallel execution)\n"
     "  -t string\n"
@@ -122,6 +127,9 @@ TEST(ParseOptionsTest, Accepted) {
       {{"-accept="}, [](Options& o) { o.accept = true; }},
       {{"-accept", "x", "-update=false", "-bg"}, [](Options& o) { o.accept = true; o.acceptFilter = "x"; o.bgMode = true; }},
       {{"-html=run.html"}, [](Options& o) { o.htmlFile = "run.html"; }},
+      {{"-correlate", "nonce=requestId"}, [](Options& o) { o.correlate = "nonce=requestId"; }},
+      {{"-correlate", "meta.id=echo\\.id"}, [](Options& o) { o.correlate = "meta.id=echo\\.id"; }},
+      {{"-settle", "400"}, [](Options& o) { o.settleMs = 400; }},
       // One or two hyphens; values after "=".
       {{"--update", "--ws=1"}, [](Options& o) { o.update = true; o.wsPort = "1"; }},
       {{"-t=list.json"}, [](Options& o) { o.testFile = "list.json"; }},
@@ -248,6 +256,13 @@ TEST(ParseOptionsTest, Rejected) {
       {{"-accept", "x", "-update"}, 2, "-accept cannot be combined with -update"},
       {{"-test-golden", "-accept="}, 2, "-accept cannot be combined with -test-golden"},
       {{"-html"}, 2, "flag needs an argument: -html"},
+      {{"-correlate", "nonce"}, 2, R"(invalid value "nonce" for flag -correlate: not REQUEST_PATH=RESPONSE_PATH (no =))"},
+      {{"-correlate", "=id"}, 2, R"(invalid value "=id" for flag -correlate: the path "" is empty)"},
+      {{"-correlate", "a..b=id"}, 2,
+       R"(invalid value "a..b=id" for flag -correlate: the path "a..b" has an empty segment)"},
+      {{"-correlate", "ids.*=id"}, 2,
+       R"(invalid value "ids.*=id" for flag -correlate: the path "ids.*" names more than one value (a *))"},
+      {{"-settle", "0"}, 2, R"(invalid value "0" for flag -settle: not a positive whole number)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(describe(c.args));

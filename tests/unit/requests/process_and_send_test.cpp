@@ -99,6 +99,17 @@ class ScriptedChannel : public connection::MessageChannel {
     surplus.pop_front();
     return true;
   }
+  connection::BarrierOrder barrierOrder() const override { return order; }
+  bool answersPingsAhead() const override { return pingsAhead; }
+  common::Result<bool> awaitMessage(std::string& out, connection::Clock::time_point until,
+                                    connection::Clock::time_point) override {
+    awaitedUntil.push_back(until);
+    if (late.empty()) return false;
+    out += late.front();
+    received += late.front().size();
+    late.pop_front();
+    return true;
+  }
   bool answersPings() const override { return answersPings_; }
   std::uint64_t bytesReceived() const override { return received; }
 
@@ -125,6 +136,10 @@ class ScriptedChannel : public connection::MessageChannel {
   int barrierReads = -1;  // reads made when the last barrier was started
   std::function<void()> onBarrier;
   bool answersPings_ = true;
+  connection::BarrierOrder order = connection::BarrierOrder::kPongAfterAnswer;
+  bool pingsAhead = false;
+  std::deque<std::string> late;  // what awaitMessage finds, one a call
+  std::vector<connection::Clock::time_point> awaitedUntil;
   std::deque<std::string> atOpening;  // what each reopening brings before its opening pong
   std::uint64_t received = 0;
   std::vector<std::string> sent;
