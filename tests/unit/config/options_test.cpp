@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -64,15 +63,12 @@ const std::string kUsage =
     "  -ws string\n"
     "    \tWebSocket port (e.g., 44444) (default \"65156\")\n";
 
-/// What the regular-expression library says of `pattern`.
-std::string regexError(const std::string& pattern) {
-  try {
-    std::regex expression(pattern);
-  } catch (const std::regex_error& e) {
-    return e.what();
-  }
-  return "compiled";
-}
+/// What the regular-expression library says of "(" and of "[a-".
+const std::string kUnmatchedParenthesis =
+    "Unmatched marking parenthesis ( or \\(.  The error occurred while parsing the regular expression: '(>>>HERE>>>'.";
+const std::string kUnmatchedBracket =
+    "Unmatched [ or [^ in character class declaration.  The error occurred while parsing the regular expression: "
+    "'[a->>>HERE>>>'.";
 
 std::string describe(const std::vector<std::string>& args) {
   std::string text = "args:";
@@ -233,8 +229,8 @@ TEST(ParseOptionsTest, Rejected) {
        R"(invalid value "99999999999999999999" for flag -timeout: not a positive whole number)"},
       {{"-timeout"}, 2, "flag needs an argument: -timeout"},
       // -run takes a regular expression that compiles.
-      {{"-run", "("}, 2, R"(invalid value "(" for flag -run: )" + regexError("(")},
-      {{"-run=[a-"}, 2, R"(invalid value "[a-" for flag -run: )" + regexError("[a-")},
+      {{"-run", "("}, 2, R"(invalid value "(" for flag -run: )" + kUnmatchedParenthesis},
+      {{"-run=[a-"}, 2, R"(invalid value "[a-" for flag -run: )" + kUnmatchedBracket},
       {{"-run=(a)\\99999999999999999999"}, 2,
        R"(invalid value "(a)\\99999999999999999999" for flag -run: A repetition count or back-reference )"
        "number in the regular expression is too large."},
@@ -243,7 +239,7 @@ TEST(ParseOptionsTest, Rejected) {
       {{"-ignore", "a..b"}, 2, R"(invalid value "a..b" for flag -ignore: the path "a..b" has an empty segment)"},
       {{"-ignore", "a,"}, 2,
        R"(invalid value "a," for flag -ignore: a comma leaves an empty path (at an end, or two in a row))"},
-      {{"-accept", "("}, 2, R"(invalid value "(" for flag -accept: )" + regexError("(")},
+      {{"-accept", "("}, 2, R"(invalid value "(" for flag -accept: )" + kUnmatchedParenthesis},
       {{"-accept"}, 2, "flag needs an argument: -accept"},
       {{"-accept", "x", "-update"}, 2, "-accept cannot be combined with -update"},
       {{"-test-golden", "-accept="}, 2, "-accept cannot be combined with -test-golden"},
