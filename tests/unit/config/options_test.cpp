@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "support/subprocess.h"
 
 namespace config {
 
@@ -159,6 +160,75 @@ TEST(ParseOptionsTest, Accepted) {
   }
 }
 
+// What follows the end of the options is returned unread, with the boolean
+// option (given without "=") that the first of it follows.
+TEST(ParseOptionsTest, ArgumentsAfterTheOptionsAreReturnedUnread) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> ignored;
+    std::string afterBoolean;
+  } cases[] = {
+      {{}, {}, ""},
+      {{"-update", "-t", "cat.json"}, {}, ""},
+      // A boolean never takes the next argument, so "false" ends the options.
+      {{"-t", "cat.json", "-timeout", "2", "-update", "false", "-run", "PDF-C"}, {"false", "-run", "PDF-C"}, "update"},
+      {{"--localhost", "0", "-bg"}, {"0", "-bg"}, "localhost"},
+      {{"-bg", "-", "-update"}, {"-", "-update"}, "bg"},
+      // With "=", the boolean had its value: what follows is just extra.
+      {{"-update=true", "false"}, {"false"}, ""},
+      {{"-t", "list.json", "extra", "-bg"}, {"extra", "-bg"}, ""},
+      {{"list.json"}, {"list.json"}, ""},
+      // "--" is dropped; only what comes after it is ignored.
+      {{"-bg", "--"}, {}, ""},
+      {{"-bg", "--", "false"}, {"false"}, ""},
+      {{"--", "--", ""}, {"--", ""}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(describe(c.args));
+    const ParseOutcome outcome = parseOptions(kProgram, c.args);
+    ASSERT_EQ(outcome.action, ParseOutcome::Action::kRun);
+    EXPECT_EQ(outcome.ignoredArguments, c.ignored);
+    EXPECT_EQ(outcome.ignoredAfterBoolean, c.afterBoolean);
+  }
+  // The options before the end count as always.
+  const ParseOutcome outcome =
+      parseOptions(kProgram, {"-t", "cat.json", "-timeout", "2", "-update", "false", "-run", "PDF-C"});
+  EXPECT_TRUE(outcome.options.update);
+  EXPECT_EQ(outcome.options.timeoutSeconds, 2);
+  EXPECT_EQ(outcome.options.testFile, "cat.json");
+  EXPECT_EQ(outcome.options.runFilter, "");
+}
+
+TEST(IgnoredArgumentsWarningTest, NamesTheArgumentsAndTheBooleanTheyFollow) {
+  std::vector<std::string> many;
+  for (int i = 1; i <= 25; ++i) many.push_back("f" + std::to_string(i) + ".json");
+  std::string first20;
+  for (int i = 1; i <= 20; ++i) first20 += " f" + std::to_string(i) + ".json";
+  const struct {
+    std::vector<std::string> ignored;
+    std::string afterBoolean;
+    std::string warning;
+  } cases[] = {
+      {{}, "", ""},
+      {{"false", "-run", "PDF-C"}, "update",
+       "Warning: testar takes no arguments after its options; ignored: false -run PDF-C (a boolean option is "
+       "switched off with =, as in -update=false)"},
+      {{"extra"}, "", "Warning: testar takes no arguments after its options; ignored: extra"},
+      // Each argument reads back as itself: spaces, empty ones and escapes quoted.
+      {{"a b", "", "x\ty", "c\"d", "-"}, "",
+       R"(Warning: testar takes no arguments after its options; ignored: "a b" "" "x\ty" "c\"d" -)"},
+      // A shell pattern that expanded to many files is not listed whole.
+      {many, "", "Warning: testar takes no arguments after its options; ignored:" + first20 + " and 5 more"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.warning);
+    ParseOutcome outcome;
+    outcome.ignoredArguments = c.ignored;
+    outcome.ignoredAfterBoolean = c.afterBoolean;
+    EXPECT_EQ(ignoredArgumentsWarning(outcome), c.warning);
+  }
+}
+
 TEST(ParseOptionsTest, EveryBooleanSpelling) {
   const struct {
     std::string value;
@@ -278,6 +348,25 @@ TEST_F(CommandLineTest, ReturnsTheValuesAndSkipsTheProgramPath) {
   EXPECT_FALSE(options.update);
   EXPECT_TRUE(options.bgMode);
   EXPECT_EQ(options.wsPort, "1");
+}
+
+TEST_F(CommandLineTest, ArgumentsAfterTheOptionsAreWarnedAboutWithTheDateTimePrefix) {
+  char** args = argv({"prog", "-update", "false", "-bg"});
+  testing::internal::CaptureStderr();
+  const Options options = parseCommandLineOrExit(argc(), args);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(options.update);
+  EXPECT_FALSE(options.bgMode);
+  EXPECT_THAT(testsupport::stripTimestamps(err),
+              testing::ElementsAre("Warning: testar takes no arguments after its options; ignored: false -bg "
+                                   "(a boolean option is switched off with =, as in -update=false)"));
+}
+
+TEST_F(CommandLineTest, NoArgumentsAfterTheOptionsNoWord) {
+  char** args = argv({"prog", "-update", "-bg", "--"});
+  testing::internal::CaptureStderr();
+  (void)parseCommandLineOrExit(argc(), args);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(CommandLineTest, HelpWritesTheUsageAndExitsWithZero) {
