@@ -363,6 +363,28 @@ TEST_F(ProcessTest, KillEndsTheProcessAndEveryProcessOfItsGroup) {
 }
 
 #ifdef __linux__
+/// Kills `starter`, a fork of this test standing in for a harness, and waits
+/// up to five seconds for `orphan`, which comes to this process (a subreaper
+/// for the test) once its parent is gone, to end. Its wait status, or nothing
+/// when it was still running (it is then killed). Whatever else came to us
+/// (a keeper, a wrapper) is reaped, and this process is no subreaper after.
+std::optional<int> killStarterAndWaitForOrphan(pid_t starter, pid_t orphan) {
+  ::kill(starter, SIGKILL);
+  int status = 0;
+  ::waitpid(starter, &status, 0);
+  pid_t waited = 0;
+  for (int i = 0; i < 500 && waited != orphan; ++i) {
+    waited = ::waitpid(orphan, &status, WNOHANG);  // -1 while it is not ours yet
+    if (waited != orphan) ::usleep(10000);
+  }
+  if (waited != orphan) ::kill(orphan, SIGKILL);
+  while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  if (waited != orphan) return std::nullopt;
+  return status;
+}
+
 TEST_F(ProcessTest, ChildIsKilledWhenTheProcessThatStartedItIsKilled) {
   // A harness killed with SIGKILL (or by the OOM killer) must not leave its
   // signer running. The starter is a fork of this test; its orphan comes to
@@ -386,19 +408,10 @@ TEST_F(ProcessTest, ChildIsKilledWhenTheProcessThatStartedItIsKilled) {
   ::close(report[0]);
   ASSERT_GT(child, 0);
 
-  ::kill(starter, SIGKILL);
-  int status = 0;
-  ::waitpid(starter, &status, 0);
   // The orphan is ours now; it must end without anyone killing it.
-  pid_t waited = 0;
-  for (int i = 0; i < 500 && waited == 0; ++i) {
-    waited = ::waitpid(static_cast<pid_t>(child), &status, WNOHANG);
-    if (waited == 0) ::usleep(10000);
-  }
-  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
-  if (waited == 0) ::kill(static_cast<pid_t>(child), SIGKILL);
-  ASSERT_EQ(waited, static_cast<pid_t>(child)) << "the child outlived the process that started it";
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  const std::optional<int> status = killStarterAndWaitForOrphan(starter, static_cast<pid_t>(child));
+  ASSERT_TRUE(status) << "the child outlived the process that started it";
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
 }
 
 TEST_F(ProcessTest, WhatTheChildStartedIsKilledWhenTheProcessThatStartedItIsKilled) {
@@ -424,22 +437,9 @@ TEST_F(ProcessTest, WhatTheChildStartedIsKilledWhenTheProcessThatStartedItIsKill
   ::close(report[0]);
   ASSERT_GT(grandchild, 0);
 
-  ::kill(starter, SIGKILL);
-  int status = 0;
-  ::waitpid(starter, &status, 0);
-  // It is ours (and can be waited for) once the wrapper is gone.
-  pid_t waited = 0;
-  for (int i = 0; i < 500 && waited != static_cast<pid_t>(grandchild); ++i) {
-    waited = ::waitpid(static_cast<pid_t>(grandchild), &status, WNOHANG);
-    if (waited != static_cast<pid_t>(grandchild)) ::usleep(10000);
-  }
-  if (waited != static_cast<pid_t>(grandchild)) ::kill(static_cast<pid_t>(grandchild), SIGKILL);
-  // The wrapper and the keeper came to us too.
-  while (::waitpid(-1, nullptr, WNOHANG) > 0) {
-  }
-  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
-  ASSERT_EQ(waited, static_cast<pid_t>(grandchild)) << "the wrapper's program outlived the process that started it";
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  const std::optional<int> status = killStarterAndWaitForOrphan(starter, static_cast<pid_t>(grandchild));
+  ASSERT_TRUE(status) << "the wrapper's program outlived the process that started it";
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
 }
 #endif
 
