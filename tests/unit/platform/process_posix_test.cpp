@@ -363,15 +363,42 @@ TEST_F(ProcessTest, KillEndsTheProcessAndEveryProcessOfItsGroup) {
 }
 
 #ifdef __linux__
-/// Kills `starter`, a fork of this test standing in for a harness, and waits
-/// up to five seconds for `orphan`, which comes to this process (a subreaper
-/// for the test) once its parent is gone, to end. Its wait status, or nothing
-/// when it was still running (it is then killed). Whatever else came to us
-/// (a keeper, a wrapper) is reaped, and this process is no subreaper after.
-std::optional<int> killStarterAndWaitForOrphan(pid_t starter, pid_t orphan) {
-  ::kill(starter, SIGKILL);
+/// A starter: a fork of this process standing in for a harness, which
+/// started a program and waits to be killed.
+struct Starter {
+  pid_t pid = -1;
+  pid_t reported = -1;  ///< The process id that is the program's first line of output.
+};
+
+/// Forks a starter, which starts `program` with its output on a pipe.
+Starter startInAStarter(const std::string& program) {
+  Starter starter;
+  int output[2];
+  if (::pipe(output) != 0) return starter;
+  starter.pid = ::fork();
+  if (starter.pid == 0) {
+    ::close(output[0]);
+    (void)platform::startProcess({program, {}, "", output[1]});
+    ::close(output[1]);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(output[1]);
+  const std::string line = readLine(output[0]);
+  ::close(output[0]);
+  if (!line.empty()) starter.reported = static_cast<pid_t>(std::stol(line));
+  return starter;
+}
+
+/// Kills `starter` and waits up to five seconds for `orphan`, which comes to
+/// this process (a subreaper for the test) once its parent is gone, to end.
+/// Its wait status, or nothing when it was still running (it is then
+/// killed). Whatever else came to us (a keeper, a wrapper) is reaped, and
+/// this process is no subreaper after.
+std::optional<int> killStarterAndWaitForOrphan(const Starter& starter, pid_t orphan) {
+  ::kill(starter.pid, SIGKILL);
   int status = 0;
-  ::waitpid(starter, &status, 0);
+  ::waitpid(starter.pid, &status, 0);
   pid_t waited = 0;
   for (int i = 0; i < 500 && waited != orphan; ++i) {
     waited = ::waitpid(orphan, &status, WNOHANG);  // -1 while it is not ours yet
@@ -390,26 +417,11 @@ TEST_F(ProcessTest, ChildIsKilledWhenTheProcessThatStartedItIsKilled) {
   // signer running. The starter is a fork of this test; its orphan comes to
   // this process (a subreaper for the test), which can then see how it ended.
   ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-  const std::string program = script("long", "exec sleep 60\n");
-  int report[2];
-  ASSERT_EQ(::pipe(report), 0);
-  const pid_t starter = ::fork();
-  if (starter == 0) {
-    ::close(report[0]);
-    auto started = platform::startProcess({program, {}, "", -1});
-    const long id = started.ok() ? started.value().id : -1;
-    (void)!::write(report[1], &id, sizeof id);
-    ::pause();
-    ::_exit(0);
-  }
-  ::close(report[1]);
-  long child = -1;
-  ASSERT_EQ(::read(report[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
-  ::close(report[0]);
-  ASSERT_GT(child, 0);
+  const Starter starter = startInAStarter(script("long", "echo $$\nexec sleep 60 >/dev/null\n"));
+  ASSERT_GT(starter.reported, 0);
 
   // The orphan is ours now; it must end without anyone killing it.
-  const std::optional<int> status = killStarterAndWaitForOrphan(starter, static_cast<pid_t>(child));
+  const std::optional<int> status = killStarterAndWaitForOrphan(starter, starter.reported);
   ASSERT_TRUE(status) << "the child outlived the process that started it";
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
 }
@@ -418,26 +430,12 @@ TEST_F(ProcessTest, WhatTheChildStartedIsKilledWhenTheProcessThatStartedItIsKill
   // The parent-death signal reaches only the child; the keeper ends the rest
   // of its group. A wrapper's program, orphaned, comes to this process (a
   // subreaper for the test), which can then see how it ended.
-  if (!fs::exists("/proc/self/stat")) GTEST_SKIP() << "needs /proc";
   ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-  const std::string program = script("wrapper", "sleep 60 >/dev/null 2>&1 &\necho $!\nwait\n");
-  int report[2];
-  ASSERT_EQ(::pipe(report), 0);
-  const pid_t starter = ::fork();
-  if (starter == 0) {
-    ::close(report[0]);
-    auto started = platform::startProcess({program, {}, "", report[1]});
-    if (!started.ok()) (void)!::write(report[1], "-1\n", 3);
-    ::close(report[1]);
-    ::pause();
-    ::_exit(0);
-  }
-  ::close(report[1]);
-  const long grandchild = std::stol(readLine(report[0]));
-  ::close(report[0]);
-  ASSERT_GT(grandchild, 0);
+  // The wrapper reports its program's id.
+  const Starter starter = startInAStarter(script("wrapper", "sleep 60 >/dev/null 2>&1 &\necho $!\nwait\n"));
+  ASSERT_GT(starter.reported, 0);
 
-  const std::optional<int> status = killStarterAndWaitForOrphan(starter, static_cast<pid_t>(grandchild));
+  const std::optional<int> status = killStarterAndWaitForOrphan(starter, starter.reported);
   ASSERT_TRUE(status) << "the wrapper's program outlived the process that started it";
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
 }
