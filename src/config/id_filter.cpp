@@ -1,9 +1,30 @@
 #include "config/id_filter.h"
 
+#include <boost/regex.hpp>
+
+#include <exception>
 #include <string>
 #include <utility>
 
 namespace config {
+
+/// The compiled expression. The C++ locale's traits on every platform, so
+/// that an expression reads the same on Windows as on Linux.
+struct IdFilter::Expression {
+  boost::basic_regex<char, boost::cpp_regex_traits<char>> regex;
+};
+
+namespace {
+
+/// ECMAScript's reading of line breaks, which Boost's Perl-like defaults
+/// differ from: ^ and $ match only at the ends of the id, and . matches no
+/// line break.
+constexpr boost::regex_constants::syntax_option_type kSyntax =
+    boost::regex_constants::ECMAScript | boost::regex_constants::no_mod_m;
+constexpr boost::regex_constants::match_flag_type kMatching = boost::regex_constants::match_not_dot_newline;
+
+}  // namespace
+
 namespace {
 
 constexpr std::size_t kMaxDigits = 9;  // fits an int, whatever follows
@@ -19,8 +40,9 @@ std::size_t digitsAt(std::string_view text, std::size_t at) {
 
 /// Whether a number in `pattern` that the compiler reads as an integer (a back
 /// reference, or a count of a brace quantifier outside a bracket expression)
-/// has more than kMaxDigits digits. Escapes are followed as the compiler
-/// reads them, so that a backslash is paired with the right character.
+/// has more than kMaxDigits digits: such a number is refused rather than read
+/// however the library reads it. Escapes are followed as the compiler reads
+/// them, so that a backslash is paired with the right character.
 bool hasOverlongNumber(std::string_view pattern) {
   bool inBracket = false;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -53,17 +75,20 @@ common::Result<IdFilter> IdFilter::compile(std::string_view pattern) {
     return common::Error{"A repetition count or back-reference number in the regular expression is too large."};
   }
   try {
-    return IdFilter(std::make_shared<const std::regex>(std::string(pattern), std::regex::ECMAScript));
-  } catch (const std::regex_error& e) {
+    return IdFilter(std::make_shared<const Expression>(
+        Expression{{pattern.begin(), pattern.end(), kSyntax}}));
+  } catch (const boost::regex_error& e) {
     return common::Error{e.what()};
+  } catch (const std::exception& e) {
+    return common::Error{std::string("The regular expression could not be compiled: ") + e.what()};
   }
 }
 
 bool IdFilter::matches(const std::string& id) const {
   try {
-    return std::regex_search(id, *expression_);
-  } catch (const std::regex_error&) {
-    return false;  // too complex to match against this id: not selected
+    return boost::regex_search(id, expression_->regex, kMatching);
+  } catch (const std::exception&) {
+    return false;  // the library gave up on this id (too complex, or out of memory): not selected
   }
 }
 

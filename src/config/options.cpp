@@ -118,6 +118,19 @@ ParseOutcome exitWith(int status, std::string errorText) {
   return outcome;
 }
 
+/// How many ignored arguments the warning names; a shell pattern that
+/// expanded to a thousand file names is not listed whole.
+constexpr std::size_t kMaxIgnoredNamed = 20;
+
+/// `argument` as the warning shows it: as it is when it holds no space and
+/// nothing quotedText() escapes, otherwise in double quotes with its escapes.
+std::string asTyped(const std::string& argument) {
+  const std::string quoted = quotedText(argument);
+  const bool plain = !argument.empty() && quoted.size() == argument.size() + 2 &&
+                     argument.find(' ') == std::string::npos;
+  return plain ? argument : quoted;
+}
+
 ParseOutcome optionError(const std::string& programPath, std::string message) {
   message += '\n';
   message += usageText(programPath);
@@ -153,14 +166,20 @@ ParseOutcome parseOptions(const std::string& programPath, const std::vector<std:
   outcome.options = defaultOptions();
   Options& options = outcome.options;
   std::size_t next = 0;
+  std::string_view bareBoolean;  // the previous argument, when it was a boolean without "="
   while (next < args.size()) {
     const std::string& arg = args[next];
     // A lone "-" or a non-option ends the options; so does "--", which is
-    // dropped. Nothing after the end is read, so both simply stop here.
+    // dropped. Nothing after the end is read.
     if (arg.size() < 2 || arg[0] != '-') break;
     const std::size_t hyphens = arg[1] == '-' ? 2 : 1;
-    if (arg.size() == hyphens) break;
+    if (arg.size() == hyphens) {
+      ++next;
+      bareBoolean = {};
+      break;
+    }
     ++next;
+    bareBoolean = {};
 
     std::string_view name = std::string_view(arg).substr(hyphens);
     if (name.empty() || name[0] == '-' || name[0] == '=') {
@@ -181,6 +200,7 @@ ParseOutcome parseOptions(const std::string& programPath, const std::vector<std:
     if (definition->flag != nullptr) {
       if (!value) {
         options.*definition->flag = true;
+        bareBoolean = definition->name;
         continue;
       }
       const std::optional<bool> parsed = parseBoolean(*value);
@@ -219,7 +239,25 @@ ParseOutcome parseOptions(const std::string& programPath, const std::vector<std:
     if (options.update) return optionError(programPath, "-accept cannot be combined with -update");
     if (options.testGolden) return optionError(programPath, "-accept cannot be combined with -test-golden");
   }
+  outcome.ignoredArguments.assign(args.begin() + static_cast<std::ptrdiff_t>(next), args.end());
+  if (!outcome.ignoredArguments.empty()) outcome.ignoredAfterBoolean = std::string(bareBoolean);
   return outcome;
+}
+
+std::string ignoredArgumentsWarning(const ParseOutcome& outcome) {
+  const std::vector<std::string>& ignored = outcome.ignoredArguments;
+  if (ignored.empty()) return "";
+  std::string warning = "Warning: testar takes no arguments after its options; ignored:";
+  const std::size_t named = std::min(ignored.size(), kMaxIgnoredNamed);
+  for (std::size_t i = 0; i < named; ++i) {
+    warning += ' ';
+    warning += asTyped(ignored[i]);
+  }
+  if (ignored.size() > named) warning += " and " + std::to_string(ignored.size() - named) + " more";
+  if (!outcome.ignoredAfterBoolean.empty()) {
+    warning += " (a boolean option is switched off with =, as in -" + outcome.ignoredAfterBoolean + "=false)";
+  }
+  return warning;
 }
 
 Options parseCommandLineOrExit(int argc, char** argv) {
@@ -230,6 +268,9 @@ Options parseCommandLineOrExit(int argc, char** argv) {
   if (outcome.action == ParseOutcome::Action::kExit) {
     (void)logging::standardError().write(outcome.errorText);
     std::exit(outcome.exitStatus);
+  }
+  if (const std::string warning = ignoredArgumentsWarning(outcome); !warning.empty()) {
+    logging::errorLogger().log(warning);
   }
   return std::move(outcome.options);
 }

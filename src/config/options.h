@@ -4,6 +4,7 @@
 // option without "=" takes the next argument whatever it is; a boolean never
 // takes the next argument; "--" ends the options and is dropped; a non-option
 // argument or a lone "-" ends them; the last value of a repeated option wins.
+// Whatever follows the end is returned unread, to be warned about.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,13 @@ struct ParseOutcome {
   Options options;       ///< Valid when action is kRun.
   int exitStatus = 0;    ///< With kExit: 0 for help, 2 for an error.
   std::string errorText; ///< With kExit: what goes to the error output (message and usage text).
+  /// With kRun: the arguments after the end of the options, which nothing
+  /// reads ("--" itself not among them).
+  std::vector<std::string> ignoredArguments;
+  /// With kRun: the name of the boolean option, given without "=", right
+  /// before the first ignored argument ("update" for "-update false"); empty
+  /// when the first ignored argument follows anything else.
+  std::string ignoredAfterBoolean;
 };
 
 /// Parses `args` (the arguments after the program path). `programPath` is
@@ -51,8 +59,17 @@ ParseOutcome parseOptions(const std::string& programPath, const std::vector<std:
 /// The usage text, byte for byte, for `programPath`.
 std::string usageText(const std::string& programPath);
 
+/// The warning that names the ignored arguments of `outcome` (without the
+/// date-time prefix): "Warning: testar takes no arguments after its options;
+/// ignored: false -run PDF-C (a boolean option is switched off with =, as in
+/// -update=false)", the part in parentheses only after a boolean option.
+/// Empty when no argument was ignored.
+std::string ignoredArgumentsWarning(const ParseOutcome& outcome);
+
 /// Parses the process's command line; on help or an option error writes the
 /// outcome's text to the error output and ends the process with its status.
+/// Arguments after the options are named in a warning on the error output
+/// (logging::errorLogger()) before anything else happens.
 Options parseCommandLineOrExit(int argc, char** argv);
 
 

@@ -43,7 +43,8 @@ sigset_t interruptSet() {
   return set;
 }
 
-/// Prints the stop line and kills the registered process, once. Async-signal-safe.
+/// Prints the stop line and kills the registered process with its process
+/// group, once. Async-signal-safe.
 void stopRegistered() {
   const pid_t pid = stopPid.exchange(0);
   if (pid <= 0) return;
@@ -52,7 +53,7 @@ void stopRegistered() {
     (void)!::write(STDOUT_FILENO, line, stopLineLength.load());
     (void)!::write(STDOUT_FILENO, "\n", 1);
   }
-  ::kill(pid, SIGKILL);
+  killProcess(ProcessHandle{pid});
 }
 
 /// Lets `signal` take its default effect on this thread: the disposition

@@ -1,5 +1,5 @@
 // Child processes: the one place that knows how the platform starts, captures
-// and kills them. POSIX now; a Windows version slots in beside it.
+// and kills them, on POSIX and on Windows.
 #pragma once
 
 #include <chrono>
@@ -34,6 +34,15 @@ struct ProcessHandle {
 /// child gets standard input from the null device and none of our other open
 /// descriptors. The error is the platform's description of the failure
 /// (program not found, working directory missing, for example).
+///
+/// The program ends with us, however we end (SIGKILL and the Task Manager
+/// included), and on POSIX so does whatever it starts. On POSIX it leads a
+/// process group of its own, so the terminal's signals reach us and not it,
+/// and a keeper (a small process of ours that joins the group) kills the
+/// whole group as soon as we are gone; on Linux the program also gets a
+/// parent-death signal. A process that leaves the group (a new session, a
+/// group of its own) is not followed. On Windows the program runs inside
+/// the harness's job object, which the processes it starts leave.
 common::Result<ProcessHandle> startProcess(const LaunchRequest& request);
 
 /// What running a program to its end gave.
@@ -57,7 +66,10 @@ CapturedRun runAndCapture(const std::string& program, const std::vector<std::str
 std::optional<std::string> processEnded(ProcessHandle& handle);
 
 /// Kills the process at once (forced; on Windows with exit code 1), without
-/// waiting for it. Does nothing for a process seen ended. Failures are ignored.
+/// waiting for it; on POSIX, every process in its group with it (what it
+/// started and left there: a wrapper script's program, say). Does nothing for
+/// a process seen ended: what it left in its group ends with us. Failures
+/// are ignored. Async-signal-safe on POSIX.
 void killProcess(const ProcessHandle& handle);
 
 }  // namespace platform

@@ -67,6 +67,18 @@ common::Result<std::string> findExecutable(const std::string& program) {
   return absolutePath(found);
 }
 
+/// Waits for `pid` to end, without a limit, retrying after interruptions.
+/// The exit status when it could be waited for.
+std::optional<int> waitForExit(pid_t pid) {
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = ::waitpid(pid, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  if (waited != pid) return std::nullopt;
+  return status;
+}
+
 /// What the child reports through its error pipe when it cannot become the
 /// program: the step that failed and its errno.
 struct ChildFailure {
@@ -86,8 +98,9 @@ struct ChildFailure {
 /// directory, and becomes the program; on failure writes what failed to
 /// `reportFd` (close-on-exec) and exits.
 [[noreturn]] void becomeProgram(const char* executable, char* const* argv, const char* workingDirectory,
-                                int outputFd, int reportFd, pid_t parent) {
+                                int outputFd, int reportFd, pid_t parent, bool ownGroup) {
   auto fail = [reportFd](ChildFailure::Step step, int error) { reportAndExit(reportFd, step, error); };
+  if (ownGroup && ::setpgid(0, 0) != 0) fail(ChildFailure::kExec, errno);
 #ifdef __linux__
   // Killed with us however we end, SIGKILL and the OOM killer included. A
   // parent that died before this took effect would never send it.
@@ -135,12 +148,13 @@ struct ChildFailure {
 /// from the null device, standard output and error output on `outputFd` (or
 /// ours when it is -1), in `workingDirectory` (or ours when empty), with no
 /// other descriptor of ours, no blocked signals, and SIGPIPE and SIGXFSZ at
-/// their defaults even if we ignore them. On Linux the child is killed when
-/// the thread that started it ends (PR_SET_PDEATHSIG), so that it cannot
-/// outlive a harness that was killed.
+/// their defaults even if we ignore them; with `ownGroup`, as the leader of a
+/// new process group. On Linux the child is killed when the thread that
+/// started it ends (PR_SET_PDEATHSIG), so that it cannot outlive a harness
+/// that was killed.
 common::Result<pid_t> spawn(const std::string& executable, const std::string& program,
                             const std::vector<std::string>& args, const std::string& workingDirectory,
-                            int outputFd) {
+                            int outputFd, bool ownGroup) {
   // Everything the child needs is made before the fork: it may not allocate.
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -156,9 +170,13 @@ common::Result<pid_t> spawn(const std::string& executable, const std::string& pr
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(report[0]);
-    becomeProgram(executable.c_str(), argv.data(), workingDirectory.c_str(), outputFd, report[1], parent);
+    becomeProgram(executable.c_str(), argv.data(), workingDirectory.c_str(), outputFd, report[1], parent,
+                  ownGroup);
   }
   const int forkError = errno;
+  // Both sides make the group, so that it exists whichever runs first (this
+  // one fails harmlessly once the child has run its program).
+  if (pid > 0 && ownGroup) (void)::setpgid(pid, pid);
   ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
   ::close(report[1]);
   if (pid < 0) {
@@ -183,30 +201,70 @@ common::Result<pid_t> spawn(const std::string& executable, const std::string& pr
   return common::Error{"fork/exec " + executable + ": " + errorText(failure.error)};
 }
 
+/// Runs in the keeper between its fork and its end, so only async-signal-safe
+/// calls. Joins `group`, drops every descriptor but `lifeline` (the read end
+/// of a pipe whose write end only the harness holds), waits for the pipe's
+/// end, which comes when the harness ends however it ends, and kills the
+/// group, itself included. As a member it keeps the group's id from being
+/// given to another group meanwhile. Every signal stays blocked (the parent
+/// blocked them all for the fork): only SIGKILL ends it early.
+[[noreturn]] void keepGroup(pid_t group, int lifeline) {
+  if (::setpgid(0, group) != 0 || ::getpgrp() != group) ::_exit(0);
+#ifdef __linux__
+  ::prctl(PR_SET_NAME, "testar-keeper");
+#endif
+  if (lifeline > 0) ::close_range(0, static_cast<unsigned>(lifeline) - 1, 0);
+  ::close_range(static_cast<unsigned>(lifeline) + 1, ~0U, 0);
+  (void)!::chdir("/");
+  char byte;
+  ssize_t n;
+  do {
+    n = ::read(lifeline, &byte, 1);
+  } while (n > 0 || (n < 0 && errno == EINTR));
+  ::kill(-group, SIGKILL);
+  ::_exit(0);
+}
+
+/// Starts the keeper of the group that `leader` leads (see keepGroup). The
+/// write end of its lifeline stays open in this process until it ends.
+common::Status startKeeper(pid_t leader) {
+  int lifeline[2];
+  if (::pipe2(lifeline, O_CLOEXEC) != 0) return common::Error{"pipe: " + errorText(errno)};
+  sigset_t all, saved;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &saved);
+  const pid_t keeper = ::fork();
+  if (keeper == 0) keepGroup(leader, lifeline[0]);
+  const int forkError = errno;
+  if (keeper > 0) (void)::setpgid(keeper, leader);
+  ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  ::close(lifeline[0]);
+  if (keeper < 0) {
+    ::close(lifeline[1]);
+    return common::Error{"fork: " + errorText(forkError)};
+  }
+  return common::Status::Ok();
+}
+
 }  // namespace
 
 common::Result<ProcessHandle> startProcess(const LaunchRequest& request) {
   common::Result<std::string> executable = findExecutable(request.program);
   if (!executable.ok()) return executable.error();
   common::Result<pid_t> pid = spawn(executable.value(), request.program, request.args, request.workingDirectory,
-                                    static_cast<int>(request.outputHandle));
+                                    static_cast<int>(request.outputHandle), true);
   if (!pid.ok()) return pid.error();
-  return ProcessHandle{static_cast<long>(pid.value())};
+  const ProcessHandle handle{static_cast<long>(pid.value())};
+  // Without its keeper the program could outlive us: it is not left running.
+  if (common::Status kept = startKeeper(pid.value()); !kept.ok()) {
+    killProcess(handle);
+    (void)waitForExit(pid.value());
+    return common::Error{"fork/exec " + executable.value() + ": " + kept.message()};
+  }
+  return handle;
 }
 
 namespace {
-
-/// Waits for `pid` to end, without a limit, retrying after interruptions.
-/// The exit status when it could be waited for.
-std::optional<int> waitForExit(pid_t pid) {
-  int status = 0;
-  pid_t waited;
-  do {
-    waited = ::waitpid(pid, &status, 0);
-  } while (waited < 0 && errno == EINTR);
-  if (waited != pid) return std::nullopt;
-  return status;
-}
 
 bool exitedWithZero(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
@@ -223,7 +281,7 @@ CapturedRun runAndCapture(const std::string& program, const std::vector<std::str
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return run;
   // Only our end waits for nothing: the program writes as to any pipe.
   ::fcntl(pipeEnds[0], F_SETFL, ::fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);
-  common::Result<pid_t> pid = spawn(executable.value(), program, args, "", pipeEnds[1]);
+  common::Result<pid_t> pid = spawn(executable.value(), program, args, "", pipeEnds[1], false);
   ::close(pipeEnds[1]);
   if (!pid.ok()) {
     ::close(pipeEnds[0]);
@@ -301,10 +359,13 @@ std::optional<std::string> processEnded(ProcessHandle& handle) {
 }
 
 void killProcess(const ProcessHandle& handle) {
-  // Only a real process id: 0 and negative ids would reach whole process groups.
-  // An ended process was reaped, and its id may belong to another one now.
+  // Only a real process id: 0 and negative ids would reach our own group or
+  // every process. An ended process was reaped, and its id may belong to
+  // another one now. Until it is reaped, neither its id nor its group's can.
   if (handle.id <= 0 || handle.ended) return;
-  ::kill(static_cast<pid_t>(handle.id), SIGKILL);
+  const pid_t pid = static_cast<pid_t>(handle.id);
+  ::kill(-pid, SIGKILL);  // the group it leads
+  ::kill(pid, SIGKILL);   // and the process, should it have left the group
 }
 
 }  // namespace platform

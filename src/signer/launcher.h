@@ -67,7 +67,8 @@ common::Result<SignerProcess> launchSigner(const std::string& port, const std::s
 SignerProcess startDivoverodProcess(const std::string& port, const std::string& suffix,
                                     const std::string& testConfigPath);
 
-/// Stops a started signer: prints the stop line and kills the process at once,
+/// Stops a started signer: prints the stop line and kills the process at once
+/// (on POSIX with every process of its group: what a wrapper `java` started),
 /// without waiting; its outcome is ignored. Does nothing when `signer` is empty.
 /// An interruption of the harness meanwhile waits, so the stop happens once.
 void stopDivoverodProcess(const std::optional<SignerProcess>& signer);

@@ -1,5 +1,6 @@
 // The command line as users meet it: help and option errors from the real
-// binary, before the run does anything else.
+// binary, before the run does anything else, and the warning about arguments
+// after the options.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,11 +8,14 @@
 #include <vector>
 
 #include "config/options.h"
+#include "e2e/run_fixture.h"
 #include "support/subprocess.h"
 #include "support/temp_dir.h"
 #include "support/testar_command.h"
 
 namespace {
+
+using e2e::RunTest;
 
 class OptionsEndToEndTest : public ::testing::Test {
  protected:
@@ -88,6 +92,38 @@ TEST_F(OptionsEndToEndTest, OptionErrorsPrintTheirLineAndTheUsageAndExitWithTwo)
     EXPECT_EQ(outcome.out, "");
     EXPECT_TRUE(workingDirectoryIsEmpty());
   }
+}
+
+// "-update false" switches update mode on and ends the options at "false":
+// the run goes on as before (every test, every golden file rewritten), but
+// the first line it writes names what it ignored.
+TEST_F(RunTest, ArgumentsAfterTheOptionsAreNamedFirstThenTheRunGoesOnAsBefore) {
+  testsupport::writeTextFile(dir_.path() / "cat.json", "[" + e2e::scriptedEntry("PDF-A", R"({"v":1})") + "," +
+                                                           e2e::scriptedEntry("PDF-C", R"({"v":2})") + "]");
+  const std::vector<std::string> options = {"-t", "cat.json", "-ws", portText(), "-timeout", "2", "-update"};
+  const testsupport::ProcessOutcome plain = runTestar(options);
+  ASSERT_EQ(plain.exitStatus, 0) << plain.err;
+  EXPECT_EQ(plain.err, "");
+  std::filesystem::remove_all(dir_.path() / "golden_files");
+
+  // Both streams in one pipe, to see which line comes first.
+  std::string command = testsupport::testarShellCommand();
+  for (const std::string& word : options) command += " '" + word + "'";
+  command += " false -run PDF-C 2>&1";
+  testsupport::RunOptions run;
+  run.workingDirectory = dir_.path().string();
+  run.extraEnvironment = environment_;
+  const testsupport::ProcessOutcome warned = testsupport::runProcess("/bin/sh", {"-c", command}, run);
+
+  EXPECT_EQ(warned.exitStatus, 0) << warned.out;
+  const std::vector<std::string> lines = consoleLines(warned);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "Warning: testar takes no arguments after its options; ignored: false -run PDF-C "
+                           "(a boolean option is switched off with =, as in -update=false)");
+  EXPECT_NE(warned.out.substr(0, warned.out.find('\n')), lines.front()) << "the warning has no date-time prefix";
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), consoleLines(plain));
+  EXPECT_EQ(file("golden_files/PDF-A.golden"), "{\n  \"v\": 1\n}\n");
+  EXPECT_EQ(file("golden_files/PDF-C.golden"), "{\n  \"v\": 2\n}\n");
 }
 
 }  // namespace

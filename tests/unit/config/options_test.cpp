@@ -5,12 +5,12 @@
 
 #include <functional>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "config/settings.h"
+#include "support/subprocess.h"
 
 namespace config {
 
@@ -69,15 +69,12 @@ const std::string kUsage =
     "  -ws string\n"
     "    \tWebSocket port (e.g., 44444) (default \"65156\")\n";
 
-/// What the regular-expression library says of `pattern`.
-std::string regexError(const std::string& pattern) {
-  try {
-    std::regex expression(pattern);
-  } catch (const std::regex_error& e) {
-    return e.what();
-  }
-  return "compiled";
-}
+/// What the regular-expression library says of "(" and of "[a-".
+const std::string kUnmatchedParenthesis =
+    "Unmatched marking parenthesis ( or \\(.  The error occurred while parsing the regular expression: '(>>>HERE>>>'.";
+const std::string kUnmatchedBracket =
+    "Unmatched [ or [^ in character class declaration.  The error occurred while parsing the regular expression: "
+    "'[a->>>HERE>>>'.";
 
 std::string describe(const std::vector<std::string>& args) {
   std::string text = "args:";
@@ -171,6 +168,75 @@ TEST(ParseOptionsTest, Accepted) {
   }
 }
 
+// What follows the end of the options is returned unread, with the boolean
+// option (given without "=") that the first of it follows.
+TEST(ParseOptionsTest, ArgumentsAfterTheOptionsAreReturnedUnread) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> ignored;
+    std::string afterBoolean;
+  } cases[] = {
+      {{}, {}, ""},
+      {{"-update", "-t", "cat.json"}, {}, ""},
+      // A boolean never takes the next argument, so "false" ends the options.
+      {{"-t", "cat.json", "-timeout", "2", "-update", "false", "-run", "PDF-C"}, {"false", "-run", "PDF-C"}, "update"},
+      {{"--localhost", "0", "-bg"}, {"0", "-bg"}, "localhost"},
+      {{"-bg", "-", "-update"}, {"-", "-update"}, "bg"},
+      // With "=", the boolean had its value: what follows is just extra.
+      {{"-update=true", "false"}, {"false"}, ""},
+      {{"-t", "list.json", "extra", "-bg"}, {"extra", "-bg"}, ""},
+      {{"list.json"}, {"list.json"}, ""},
+      // "--" is dropped; only what comes after it is ignored.
+      {{"-bg", "--"}, {}, ""},
+      {{"-bg", "--", "false"}, {"false"}, ""},
+      {{"--", "--", ""}, {"--", ""}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(describe(c.args));
+    const ParseOutcome outcome = parseOptions(kProgram, c.args);
+    ASSERT_EQ(outcome.action, ParseOutcome::Action::kRun);
+    EXPECT_EQ(outcome.ignoredArguments, c.ignored);
+    EXPECT_EQ(outcome.ignoredAfterBoolean, c.afterBoolean);
+  }
+  // The options before the end count as always.
+  const ParseOutcome outcome =
+      parseOptions(kProgram, {"-t", "cat.json", "-timeout", "2", "-update", "false", "-run", "PDF-C"});
+  EXPECT_TRUE(outcome.options.update);
+  EXPECT_EQ(outcome.options.timeoutSeconds, 2);
+  EXPECT_EQ(outcome.options.testFile, "cat.json");
+  EXPECT_EQ(outcome.options.runFilter, "");
+}
+
+TEST(IgnoredArgumentsWarningTest, NamesTheArgumentsAndTheBooleanTheyFollow) {
+  std::vector<std::string> many;
+  for (int i = 1; i <= 25; ++i) many.push_back("f" + std::to_string(i) + ".json");
+  std::string first20;
+  for (int i = 1; i <= 20; ++i) first20 += " f" + std::to_string(i) + ".json";
+  const struct {
+    std::vector<std::string> ignored;
+    std::string afterBoolean;
+    std::string warning;
+  } cases[] = {
+      {{}, "", ""},
+      {{"false", "-run", "PDF-C"}, "update",
+       "Warning: testar takes no arguments after its options; ignored: false -run PDF-C (a boolean option is "
+       "switched off with =, as in -update=false)"},
+      {{"extra"}, "", "Warning: testar takes no arguments after its options; ignored: extra"},
+      // Each argument reads back as itself: spaces, empty ones and escapes quoted.
+      {{"a b", "", "x\ty", "c\"d", "-"}, "",
+       R"(Warning: testar takes no arguments after its options; ignored: "a b" "" "x\ty" "c\"d" -)"},
+      // A shell pattern that expanded to many files is not listed whole.
+      {many, "", "Warning: testar takes no arguments after its options; ignored:" + first20 + " and 5 more"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.warning);
+    ParseOutcome outcome;
+    outcome.ignoredArguments = c.ignored;
+    outcome.ignoredAfterBoolean = c.afterBoolean;
+    EXPECT_EQ(ignoredArgumentsWarning(outcome), c.warning);
+  }
+}
+
 TEST(ParseOptionsTest, EveryBooleanSpelling) {
   const struct {
     std::string value;
@@ -241,8 +307,8 @@ TEST(ParseOptionsTest, Rejected) {
        R"(invalid value "99999999999999999999" for flag -timeout: not a positive whole number)"},
       {{"-timeout"}, 2, "flag needs an argument: -timeout"},
       // -run takes a regular expression that compiles.
-      {{"-run", "("}, 2, R"(invalid value "(" for flag -run: )" + regexError("(")},
-      {{"-run=[a-"}, 2, R"(invalid value "[a-" for flag -run: )" + regexError("[a-")},
+      {{"-run", "("}, 2, R"(invalid value "(" for flag -run: )" + kUnmatchedParenthesis},
+      {{"-run=[a-"}, 2, R"(invalid value "[a-" for flag -run: )" + kUnmatchedBracket},
       {{"-run=(a)\\99999999999999999999"}, 2,
        R"(invalid value "(a)\\99999999999999999999" for flag -run: A repetition count or back-reference )"
        "number in the regular expression is too large."},
@@ -251,7 +317,7 @@ TEST(ParseOptionsTest, Rejected) {
       {{"-ignore", "a..b"}, 2, R"(invalid value "a..b" for flag -ignore: the path "a..b" has an empty segment)"},
       {{"-ignore", "a,"}, 2,
        R"(invalid value "a," for flag -ignore: a comma leaves an empty path (at an end, or two in a row))"},
-      {{"-accept", "("}, 2, R"(invalid value "(" for flag -accept: )" + regexError("(")},
+      {{"-accept", "("}, 2, R"(invalid value "(" for flag -accept: )" + kUnmatchedParenthesis},
       {{"-accept"}, 2, "flag needs an argument: -accept"},
       {{"-accept", "x", "-update"}, 2, "-accept cannot be combined with -update"},
       {{"-test-golden", "-accept="}, 2, "-accept cannot be combined with -test-golden"},
@@ -297,6 +363,25 @@ TEST_F(CommandLineTest, ReturnsTheValuesAndSkipsTheProgramPath) {
   EXPECT_FALSE(options.update);
   EXPECT_TRUE(options.bgMode);
   EXPECT_EQ(options.wsPort, "1");
+}
+
+TEST_F(CommandLineTest, ArgumentsAfterTheOptionsAreWarnedAboutWithTheDateTimePrefix) {
+  char** args = argv({"prog", "-update", "false", "-bg"});
+  testing::internal::CaptureStderr();
+  const Options options = parseCommandLineOrExit(argc(), args);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(options.update);
+  EXPECT_FALSE(options.bgMode);
+  EXPECT_THAT(testsupport::stripTimestamps(err),
+              testing::ElementsAre("Warning: testar takes no arguments after its options; ignored: false -bg "
+                                   "(a boolean option is switched off with =, as in -update=false)"));
+}
+
+TEST_F(CommandLineTest, NoArgumentsAfterTheOptionsNoWord) {
+  char** args = argv({"prog", "-update", "-bg", "--"});
+  testing::internal::CaptureStderr();
+  (void)parseCommandLineOrExit(argc(), args);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(CommandLineTest, HelpWritesTheUsageAndExitsWithZero) {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "support/environment.h"
@@ -257,65 +258,168 @@ TEST_F(ProcessTest, ProcessEndedTellsHowAndThenLeavesTheProcessAlone) {
   platform::killProcess(exited);  // reaped: must not signal whatever has its id now
 }
 
-TEST_F(ProcessTest, KillEndsThatProcessAtOnceAndNotItsChildren) {
-  // The script starts a child of its own and reports its id through the pipe.
+/// True while `pid` runs (not missing, not a zombie); /proc tells.
+bool isAlive(pid_t pid) {
+  const std::string stat = readTextFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t nameEnd = stat.rfind(')');  // the command name may hold spaces
+  if (nameEnd == std::string::npos || nameEnd + 2 >= stat.size()) return false;
+  return stat[nameEnd + 2] != 'Z' && stat[nameEnd + 2] != 'X';
+}
+
+/// Waits a little for `pid` to stop running (a kill is not instant); true once it has.
+bool endsSoon(pid_t pid) {
+  for (int i = 0; i < 500; ++i) {
+    if (!isAlive(pid)) return true;
+    ::usleep(10000);
+  }
+  return false;
+}
+
+/// The live processes of process group `group`, `except` left out.
+std::vector<pid_t> groupMembers(pid_t group, pid_t except) {
+  std::vector<pid_t> members;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    if (pid != except && ::getpgid(pid) == group && isAlive(pid)) members.push_back(pid);
+  }
+  return members;
+}
+
+/// Reads one line from `fd`.
+std::string readLine(int fd) {
+  std::string line;
+  char c;
+  while (::read(fd, &c, 1) == 1 && c != '\n') line += c;
+  return line;
+}
+
+TEST_F(ProcessTest, ProgramLeadsAProcessGroupOfItsOwnWithOnlyItsKeeperBeside) {
+  if (!fs::exists("/proc/self/stat")) GTEST_SKIP() << "needs /proc";
+  auto started = platform::startProcess({script("long", "exec sleep 60\n"), {}, "", -1});
+  ASSERT_TRUE(started.ok()) << started.message();
+  const pid_t child = static_cast<pid_t>(started.value().id);
+  // Not in our group: the terminal's Ctrl-C reaches us, and we stop it.
+  EXPECT_EQ(::getpgid(child), child);
+  EXPECT_NE(::getpgrp(), child);
+
+  // The keeper holds the group, and nothing else of ours: no descriptor but
+  // its lifeline (no console, no log file, no socket kept open), no directory.
+  const std::vector<pid_t> keepers = groupMembers(child, child);
+  ASSERT_EQ(keepers.size(), 1u);
+  // It lets go of them right after it starts: waited for.
+  const std::string proc = "/proc/" + std::to_string(keepers[0]);
+  auto descriptors = [&proc] {
+    return std::distance(fs::directory_iterator(proc + "/fd"), fs::directory_iterator());
+  };
+  for (int i = 0; i < 500 && (descriptors() != 1 || fs::read_symlink(proc + "/cwd") != "/"); ++i) ::usleep(10000);
+  EXPECT_EQ(descriptors(), 1);
+  EXPECT_EQ(fs::read_symlink(proc + "/cwd"), "/");
+
+  platform::killProcess(started.value());
+  waitForExit(started.value());
+  EXPECT_TRUE(endsSoon(keepers[0]));
+}
+
+TEST_F(ProcessTest, KillEndsTheProcessAndEveryProcessOfItsGroup) {
+  if (!fs::exists("/proc/self/stat")) GTEST_SKIP() << "needs /proc";
+  // A wrapper that starts the real program as its child instead of becoming
+  // it, and reports the child's id through the pipe.
   int report[2];
   ASSERT_EQ(::pipe(report), 0);
-  const std::string program = script("parent", "sleep 60 >/dev/null 2>&1 &\necho $!\nwait\n");
+  const std::string program = script("wrapper", "sleep 60 >/dev/null 2>&1 &\necho $!\nwait\n");
   auto started = platform::startProcess({program, {}, "", report[1]});
   ::close(report[1]);
   ASSERT_TRUE(started.ok()) << started.message();
-
-  std::string line;
-  char c;
-  while (::read(report[0], &c, 1) == 1 && c != '\n') line += c;
+  const pid_t grandchild = static_cast<pid_t>(std::stol(readLine(report[0])));
   ::close(report[0]);
-  const pid_t grandchild = static_cast<pid_t>(std::stol(line));
+  ASSERT_TRUE(isAlive(grandchild));
 
   platform::killProcess(started.value());
   const int status = waitForExit(started.value());
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-  EXPECT_EQ(::kill(grandchild, 0), 0) << "the child's own child was killed too";
-  ::kill(grandchild, SIGKILL);
+  EXPECT_TRUE(endsSoon(grandchild)) << "the wrapper's program outlived the stop";
+  if (isAlive(grandchild)) ::kill(grandchild, SIGKILL);
+  EXPECT_THAT(groupMembers(static_cast<pid_t>(started.value().id), 0), testing::IsEmpty());
 }
 
 #ifdef __linux__
+/// A starter: a fork of this process standing in for a harness, which
+/// started a program and waits to be killed.
+struct Starter {
+  pid_t pid = -1;
+  pid_t reported = -1;  ///< The process id that is the program's first line of output.
+};
+
+/// Forks a starter, which starts `program` with its output on a pipe.
+Starter startInAStarter(const std::string& program) {
+  Starter starter;
+  int output[2];
+  if (::pipe(output) != 0) return starter;
+  starter.pid = ::fork();
+  if (starter.pid == 0) {
+    ::close(output[0]);
+    (void)platform::startProcess({program, {}, "", output[1]});
+    ::close(output[1]);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(output[1]);
+  const std::string line = readLine(output[0]);
+  ::close(output[0]);
+  if (!line.empty()) starter.reported = static_cast<pid_t>(std::stol(line));
+  return starter;
+}
+
+/// Kills `starter` and waits up to five seconds for `orphan`, which comes to
+/// this process (a subreaper for the test) once its parent is gone, to end.
+/// Its wait status, or nothing when it was still running (it is then
+/// killed). Whatever else came to us (a keeper, a wrapper) is reaped, and
+/// this process is no subreaper after.
+std::optional<int> killStarterAndWaitForOrphan(const Starter& starter, pid_t orphan) {
+  ::kill(starter.pid, SIGKILL);
+  int status = 0;
+  ::waitpid(starter.pid, &status, 0);
+  pid_t waited = 0;
+  for (int i = 0; i < 500 && waited != orphan; ++i) {
+    waited = ::waitpid(orphan, &status, WNOHANG);  // -1 while it is not ours yet
+    if (waited != orphan) ::usleep(10000);
+  }
+  if (waited != orphan) ::kill(orphan, SIGKILL);
+  while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  if (waited != orphan) return std::nullopt;
+  return status;
+}
+
 TEST_F(ProcessTest, ChildIsKilledWhenTheProcessThatStartedItIsKilled) {
   // A harness killed with SIGKILL (or by the OOM killer) must not leave its
   // signer running. The starter is a fork of this test; its orphan comes to
   // this process (a subreaper for the test), which can then see how it ended.
   ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-  const std::string program = script("long", "exec sleep 60\n");
-  int report[2];
-  ASSERT_EQ(::pipe(report), 0);
-  const pid_t starter = ::fork();
-  if (starter == 0) {
-    ::close(report[0]);
-    auto started = platform::startProcess({program, {}, "", -1});
-    const long id = started.ok() ? started.value().id : -1;
-    (void)!::write(report[1], &id, sizeof id);
-    ::pause();
-    ::_exit(0);
-  }
-  ::close(report[1]);
-  long child = -1;
-  ASSERT_EQ(::read(report[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
-  ::close(report[0]);
-  ASSERT_GT(child, 0);
+  const Starter starter = startInAStarter(script("long", "echo $$\nexec sleep 60 >/dev/null\n"));
+  ASSERT_GT(starter.reported, 0);
 
-  ::kill(starter, SIGKILL);
-  int status = 0;
-  ::waitpid(starter, &status, 0);
   // The orphan is ours now; it must end without anyone killing it.
-  pid_t waited = 0;
-  for (int i = 0; i < 500 && waited == 0; ++i) {
-    waited = ::waitpid(static_cast<pid_t>(child), &status, WNOHANG);
-    if (waited == 0) ::usleep(10000);
-  }
-  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
-  if (waited == 0) ::kill(static_cast<pid_t>(child), SIGKILL);
-  ASSERT_EQ(waited, static_cast<pid_t>(child)) << "the child outlived the process that started it";
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  const std::optional<int> status = killStarterAndWaitForOrphan(starter, starter.reported);
+  ASSERT_TRUE(status) << "the child outlived the process that started it";
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
+}
+
+TEST_F(ProcessTest, WhatTheChildStartedIsKilledWhenTheProcessThatStartedItIsKilled) {
+  // The parent-death signal reaches only the child; the keeper ends the rest
+  // of its group. A wrapper's program, orphaned, comes to this process (a
+  // subreaper for the test), which can then see how it ended.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  // The wrapper reports its program's id.
+  const Starter starter = startInAStarter(script("wrapper", "sleep 60 >/dev/null 2>&1 &\necho $!\nwait\n"));
+  ASSERT_GT(starter.reported, 0);
+
+  const std::optional<int> status = killStarterAndWaitForOrphan(starter, starter.reported);
+  ASSERT_TRUE(status) << "the wrapper's program outlived the process that started it";
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
 }
 #endif
 
