@@ -158,7 +158,7 @@ TEST_P(WrappedSignerTest, NothingOfTheSignersGroupOutlivesTheRun) {
   const std::vector<long> wrappers = wrapperPids();
   ASSERT_EQ(wrappers.size(), 1u);
   EXPECT_NE(wrappers[0], javaPid()) << "the wrapper became the signer: nothing to test";
-  const std::vector<std::string> lines = e2e::backgroundConsoleLines(outcome.out);
+  const std::vector<std::string> lines = e2e::consoleLines(outcome.out);
   if (GetParam().signal != SIGKILL) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), kStopLine);
@@ -172,7 +172,7 @@ TEST_P(WrappedSignerTest, NothingOfTheSignersGroupOutlivesTheRun) {
   // The port is free for the next run.
   auto next = runCase(EndCase{"Next", {"-run", "^BG-1$"}, 0, false, 0});
   EXPECT_EQ(next.exitStatus, 0) << next.err;
-  EXPECT_THAT(e2e::backgroundConsoleLines(next.out), Contains("ID: BG-1, Status: Success, Command: sign"));
+  EXPECT_THAT(e2e::consoleLines(next.out), Contains("ID: BG-1, Status: Success, Command: sign"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
