@@ -4,6 +4,7 @@
 // them. Referred pieces must outlive the line.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -28,6 +29,11 @@ class LineParts {
     }
     size_ += text.size();
   }
+  /// A temporary string could be referred to after it is gone: append only
+  /// what outlives the line.
+  template <typename Text>
+    requires std::same_as<Text, std::string>
+  void append(Text&&) = delete;
   void push_back(char c) {
     copied_.push_back(c);
     ++size_;
