@@ -5,6 +5,7 @@
 // copied, since it would not.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -30,7 +31,9 @@ class LineParts {
     size_ += text.size();
   }
   /// A temporary ends before the line is written: it is copied, however long.
-  void append(std::string&& text) {
+  template <typename Text>
+    requires std::same_as<Text, std::string>
+  void append(Text&& text) {
     copied_.append(text);
     size_ += text.size();
   }
