@@ -470,7 +470,7 @@ class Exchange {
   void compareWithGoldenFile(json::MaybeObject&& response) {
     const golden::SideBySideLimits rows{3, kEvidenceLongestString, kEvidenceDiffSize};
     golden_ = golden::testGoldenFile(std::move(response), id_, settings_.goldenFilesDir, detailed_,
-                                     settings_.keepEvidence ? &rows : nullptr);
+                                     settings_.keepEvidence ? &rows : nullptr, ignorePaths());
     if (!settings_.keepEvidence) return;
     evidence_.goldenFile = golden_->path;
     if (golden_->result != golden::GoldenOutcome::Result::kDiffers) return;
@@ -495,6 +495,13 @@ class Exchange {
   void applyIgnorePaths(json::MaybeObject& response) const {
     golden::ignoreValues(response, settings_.ignorePaths);
     if (test_.ignore != nullptr) golden::ignoreValues(response, *test_.ignore);
+  }
+
+  /// The run's and the test's ignore paths, in the order they apply.
+  config::ResponsePaths ignorePaths() const {
+    config::ResponsePaths paths = settings_.ignorePaths;
+    if (test_.ignore != nullptr) paths.insert(paths.end(), test_.ignore->begin(), test_.ignore->end());
+    return paths;
   }
 
   static bool isCancelled(const json::MaybeObject& response) {
