@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "config/quoted_text.h"
+#include "driver/expect_reading.h"
 #include "json/document_cursor.h"
 #include "json/text_position.h"
 #include "platform/files.h"
@@ -71,12 +72,8 @@ common::Status readFlag(DocumentCursor& cursor, std::string_view key, bool& fiel
   return common::Status();
 }
 
-/// What is wrong with an entry's `ignore`, around the entry's name:
-/// "<subject> of entry <name> <predicate>".
-struct IgnoreProblem {
-  std::string subject;
-  std::string predicate;
-};
+/// What is wrong with an entry's `ignore`, around the entry's name.
+using IgnoreProblem = EntryValueProblem;
 
 /// Reads `ignore`: a list of texts, each one path, sets the field; null
 /// leaves it as it was. The value is consumed whatever it holds.
@@ -162,6 +159,12 @@ common::Status Decoder::readEntry(std::size_t position, TestMessage& entry) {
       status = readText(cursor_, "description", entry.Description);
     } else if (json::keyMatchesField(key, "ignore")) {
       std::optional<IgnoreProblem> problem = readIgnore(cursor_, entry.Ignore);
+      if (problem && !ignoreProblem) ignoreProblem = std::move(problem);
+    } else if (json::keyMatchesField(key, "expect")) {
+      std::optional<EntryValueProblem> problem = readExpect(cursor_, entry.Expect);
+      if (problem && !ignoreProblem) ignoreProblem = std::move(problem);
+    } else if (json::keyMatchesField(key, "maxMs")) {
+      std::optional<EntryValueProblem> problem = readMaxMs(cursor_, entry.MaxMs);
       if (problem && !ignoreProblem) ignoreProblem = std::move(problem);
     } else {
       cursor_.skipValue();

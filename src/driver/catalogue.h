@@ -1,13 +1,16 @@
 // The test catalogue: the JSON file listing the test messages of a run.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/result.h"
 #include "config/response_paths.h"
+#include "requests/expectations.h"
 
 namespace driver {
 
@@ -22,6 +25,8 @@ struct TestMessage {
   std::string Description;     ///< `description`: shown when the test is expected to fail.
   config::ResponsePaths Ignore;  ///< `ignore`: response paths whose values its golden form ignores,
                                ///< compiled (each keeps its text as written).
+  requests::Expectations Expect;  ///< `expect`: what its answer must hold (driver/expect_reading.h).
+  std::optional<std::int64_t> MaxMs;  ///< `maxMs`: the longest its answer may take, in milliseconds.
 };
 
 /// What a catalogue decodes into: its entries, and the warnings to show on
@@ -36,7 +41,8 @@ struct DecodedCatalogue {
 /// is one. Keys match fields exactly or ignoring case; the last key filling a
 /// field wins; null leaves a field as it is. Fails on a value of the wrong
 /// type, on an `ignore` that is not a list of texts or holds a path that does
-/// not compile (naming the entry), and on a syntax error anywhere (naming its
+/// not compile, on an `expect` or a `maxMs` that does not read
+/// (driver/expect_reading.h) (each naming the entry), and on a syntax error anywhere (naming its
 /// line, column and offset). Warns, naming `path`, of the first byte in a text
 /// that is not valid UTF-8 (it reads as U+FFFD):
 ///   "Warning: PATH is not valid UTF-8 at line L, column C; such bytes are read as U+FFFD"
