@@ -1,7 +1,8 @@
 // A line gathered from pieces: small pieces are copied together, large ones
 // (a signature of tens of megabytes inside a response) are only referred to,
 // so that the line can be written with one gathering write and no copy of
-// them. Referred pieces must outlive the line.
+// them. Referred pieces must outlive the line; a temporary string is always
+// copied, since it would not.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +27,11 @@ class LineParts {
     } else {
       copied_.append(text);
     }
+    size_ += text.size();
+  }
+  /// A temporary ends before the line is written: it is copied, however long.
+  void append(std::string&& text) {
+    copied_.append(text);
     size_ += text.size();
   }
   void push_back(char c) {
