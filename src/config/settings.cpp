@@ -54,6 +54,7 @@ RunSettings buildRunSettings(const Options& options) {
     if (correlation.ok()) settings.correlation = std::move(correlation).value();
   }
   settings.settle = std::chrono::milliseconds(options.settleMs);
+  settings.maxMs = std::chrono::milliseconds(options.maxMs);
   return settings;
 }
 

@@ -7,6 +7,7 @@
 #include "config/quoted_text.h"
 #include "config/settings.h"
 #include "driver/catalogue_faults.h"
+#include "driver/expect_reading.h"
 #include "json/document_cursor.h"
 #include "json/text_position.h"
 #include "platform/files.h"
@@ -83,6 +84,18 @@ MaybeFault readFlag(DocumentCursor& cursor, std::string_view key, bool& field) {
   field = token == Token::kTrue;
   cursor.skipLiteral();
   return std::nullopt;
+}
+
+/// Where the value at the cursor starts (the white space before it passed).
+std::size_t valueOffset(DocumentCursor& cursor) {
+  (void)cursor.peek();
+  return cursor.offset();
+}
+
+/// The fault of a value read at `offset` (expect_reading.h), if it has one.
+MaybeFault faultAt(std::size_t offset, std::optional<EntryValueProblem> problem) {
+  if (!problem) return std::nullopt;
+  return Fault{offset, problem->subject + " " + problem->predicate};
 }
 
 /// Reads `ignore`: a list of texts, each one path, sets the field; null
@@ -174,6 +187,12 @@ MaybeFault Decoder::readEntry(std::size_t position, TestMessage& entry) {
       keep(readText(cursor_, "description", entry.Description));
     } else if (json::keyMatchesField(key, "ignore")) {
       keep(readIgnore(cursor_, entry.Ignore));
+    } else if (json::keyMatchesField(key, "expect")) {
+      const std::size_t offset = valueOffset(cursor_);
+      keep(faultAt(offset, readExpect(cursor_, entry.Expect)));
+    } else if (json::keyMatchesField(key, "maxMs")) {
+      const std::size_t offset = valueOffset(cursor_);
+      keep(faultAt(offset, readMaxMs(cursor_, entry.MaxMs)));
     } else {
       cursor_.skipValue();
       if (!json::keyMatchesField(key, "comment") && !warnedKeys_.contains(key)) unknownKeys_.push_back(key);

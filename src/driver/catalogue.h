@@ -1,13 +1,16 @@
 // The test catalogue: the JSON file listing the test messages of a run.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/result.h"
 #include "config/response_paths.h"
+#include "requests/expectations.h"
 
 namespace driver {
 
@@ -22,6 +25,8 @@ struct TestMessage {
   std::string Description;     ///< `description`: shown when the test is expected to fail.
   config::ResponsePaths Ignore;  ///< `ignore`: response paths whose values its golden form ignores,
                                ///< compiled (each keeps its text as written).
+  requests::Expectations Expect;  ///< `expect`: what its answer must hold (driver/expect_reading.h).
+  std::optional<std::int64_t> MaxMs;  ///< `maxMs`: the longest its answer may take, in milliseconds.
 };
 
 /// What a catalogue decodes into: its entries, and the warnings to show on
@@ -42,7 +47,8 @@ struct DecodedCatalogue {
 ///   "PATH, line L, column C[, entry #N[ (id "ID")]]: ..." for a value of the
 ///     wrong kind, the list's or an entry's ("cannot unmarshal number into
 ///     field TestMessage.id of type string"), and for an `ignore` that is not
-///     a list of texts or holds a path that does not compile (catalogue_faults.h);
+///     a list of texts or holds a path that does not compile, and for an `expect` or
+///     a `maxMs` that does not read (driver/expect_reading.h) (catalogue_faults.h);
 ///     the line and column are those of the value at fault, the entry's first
 ///     fault is named, and its id wherever in the entry it stands.
 /// Warns, naming `path`, of the first byte in a text

@@ -15,6 +15,7 @@
 #include "json/writer.h"
 #include "requests/correlation.h"
 #include "requests/evidence.h"
+#include "requests/expectations.h"
 #include "requests/judge.h"
 #include "requests/signed_files.h"
 #include "text/blank.h"
@@ -135,6 +136,7 @@ class Exchange {
     answerTime_.answered = answered;
     answerTime_.at = Clock::now();
     answerTime_.took = answerTime_.at - sent;
+    if (answered) outcome_.answerTook = answerTime_.took;
     const std::uint64_t afterAnswer = ws_.bytesReceived();
     // The barrier is set at once (a ping anew, if the signer answered the
     // request's ping early), so that its pong is on its way while the answer
@@ -416,12 +418,14 @@ class Exchange {
   void takeAnswer(json::MaybeObject& response, const std::string& reqType) {
     if (isCancelled(response)) {
       outcome_.ending = Ending::kCancelled;
+      checkExpectations(response);
       return;
     }
     outcome_.ending = Ending::kAnswered;
     if (response) {
       for (const char* key : kVolatileKeys) response->erase(key);
     }
+    checkExpectations(response);
     // A response can hold a signature of tens of megabytes: the line is
     // written from the response itself rather than from a copy of it.
     detailed_.logGathered([&](common::LineParts& line) {
@@ -463,6 +467,12 @@ class Exchange {
         outcome_.error = errorRendering(response);
         return;
     }
+  }
+
+  /// What the test's `expect` finds unmet in the answer, before any golden
+  /// step changes or consumes it.
+  void checkExpectations(const json::MaybeObject& response) {
+    if (test_.expect != nullptr) outcome_.unmetExpectations = unmetExpectations(*test_.expect, response);
   }
 
   /// Golden test mode's step; with evidence kept, the golden file's path

@@ -25,7 +25,7 @@ namespace {
 auto fields(const Options& o) {
   return std::tie(o.update, o.testGolden, o.testFile, o.wsPort, o.useLocalhost, o.bgMode, o.suffix,
                   o.testConfigFlag, o.runFilter, o.timeoutSeconds, o.junitFile, o.ignorePaths, o.accept,
-                  o.acceptFilter, o.htmlFile, o.correlate, o.settleMs);
+                  o.acceptFilter, o.htmlFile, o.correlate, o.settleMs, o.maxMs);
 }
 
 MATCHER_P(HasValues, expected, "") { return fields(arg) == fields(expected); }
@@ -50,6 +50,8 @@ const std::string kUsage =
     "    \tWrite a JUnit XML report of the run to this file\n"
     "  -localhost\n"
     "    \tUse localhost (127.0.0.1) instead of domain (default true)\n"
+    "  -max-ms int\n"
+    "    \tMilliseconds an answer may take, for every test without its own maxMs\n"
     "  -run string\n"
     "    \tRun only the tests whose id matches this regular expression\n"
     "  -settle int\n"
@@ -127,6 +129,8 @@ TEST(ParseOptionsTest, Accepted) {
       {{"-correlate", "nonce=requestId"}, [](Options& o) { o.correlate = "nonce=requestId"; }},
       {{"-correlate", "meta.id=echo\\.id"}, [](Options& o) { o.correlate = "meta.id=echo\\.id"; }},
       {{"-settle", "400"}, [](Options& o) { o.settleMs = 400; }},
+      {{"-max-ms", "1500"}, [](Options& o) { o.maxMs = 1500; }},
+      {{"--max-ms=20", "-max-ms", "30"}, [](Options& o) { o.maxMs = 30; }},
       // One or two hyphens; values after "=".
       {{"--update", "--ws=1"}, [](Options& o) { o.update = true; o.wsPort = "1"; }},
       {{"-t=list.json"}, [](Options& o) { o.testFile = "list.json"; }},
@@ -329,6 +333,9 @@ TEST(ParseOptionsTest, Rejected) {
       {{"-correlate", "ids.*=id"}, 2,
        R"(invalid value "ids.*=id" for flag -correlate: the path "ids.*" names more than one value (a *))"},
       {{"-settle", "0"}, 2, R"(invalid value "0" for flag -settle: not a positive whole number)"},
+      {{"-max-ms", "0"}, 2, R"(invalid value "0" for flag -max-ms: not a positive whole number)"},
+      {{"-max-ms", "1.5"}, 2, R"(invalid value "1.5" for flag -max-ms: not a positive whole number)"},
+      {{"-max-ms"}, 2, "flag needs an argument: -max-ms"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(describe(c.args));
