@@ -170,7 +170,7 @@ class Exchange {
   /// the answer is the test's, as one before the barrier's pong would be.
   void settle() {
     if (settings_.settle.count() <= 0) return;
-    const Clock::time_point until = answerTime_.at + settings_.settle;
+    const Clock::time_point until = connection::pointAfter(answerTime_.at, settings_.settle);
     outcome_.surplusMessages += discard(
         [&](std::string& message) { return ws_.awaitMessage(message, until, readDeadline_); },
         "after the response for message ID ");

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -220,6 +222,14 @@ TEST_F(PairingTest, AMessageWithinTheSettleTimeIsTheTestsSecondAnswer) {
   // The next test starts clean.
   channel_.queue("{}");
   EXPECT_TRUE(run("T2").verdict.passed());
+}
+
+TEST_F(PairingTest, ASettleTimeBeyondTheClockWaitsToItsEndRatherThanWrapping) {
+  // -settle takes any whole number of milliseconds that int64 holds.
+  settings_.settle = std::chrono::milliseconds(std::numeric_limits<std::int64_t>::max());
+  channel_.queue("{}");
+  EXPECT_TRUE(run("T1").verdict.passed());
+  EXPECT_THAT(channel_.awaitedUntil, ElementsAre(Clock::time_point::max()));
 }
 
 TEST_F(PairingTest, SettleDoesNotWaitAfterATestWithoutAnAnswer) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,10 @@ TEST(RunEndWaitTest, TwiceTheSlowestAnswerWithinTwoHundredMillisecondsAndTheLimi
       {"at the limit", 300s, 600s, 600s},
       {"beyond the limit", 400s, 600s, 600s},
       {"a small limit", 5s, 1s, 1s},
+      // -timeout takes any whole number of seconds that int64 holds, far
+      // beyond what the clock's durations hold.
+      {"a limit of centuries", 1s, std::chrono::seconds(std::int64_t{10'000'000'000}), 2s},
+      {"the largest limit", 150ms, std::chrono::seconds(std::numeric_limits<std::int64_t>::max()), 300ms},
   };
   for (const WaitCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,6 +163,12 @@ TEST_F(AfterTheLastAnswerTest, ALostConnectionIsNotAskedForMore) {
   const requests::RunEndMessages found = await();
   EXPECT_EQ(found.unattributed, 0);
   EXPECT_THAT(channel_.awaitedUntil, IsEmpty());
+}
+
+TEST_F(AfterTheLastAnswerTest, AHugeTestTimeLimitStillWaitsTwiceTheSlowestAnswer) {
+  settings_.testTimeout = std::chrono::seconds(std::numeric_limits<std::int64_t>::max());
+  (void)await();
+  EXPECT_THAT(channel_.awaitedUntil, ElementsAre(last_ + 800ms));
 }
 
 TEST_F(AfterTheLastAnswerTest, TheWaitIsBoundedByTheTestTimeLimit) {
