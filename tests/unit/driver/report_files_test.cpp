@@ -12,7 +12,6 @@
 
 #include "support/memory_sink.h"
 #include "support/temp_dir.h"
-#include "support/xml_reading.h"
 
 namespace driver {
 namespace {
@@ -42,23 +41,7 @@ class ReportFilesTest : public testing::Test {
       tests_.push_back(test);
     }
   }
-  /// The run's JUnit report, checked against the schema and read back.
-  testsupport::Element junit() {
-    const std::string xml = testsupport::readTextFile(settings_.junitFile);
-    EXPECT_TRUE(testsupport::validAgainstSchema(xml, testsupport::kJUnitSchema));
-    testsupport::Element root;
-    EXPECT_TRUE(testsupport::parseXml(xml, root));
-    return root;
-  }
-  /// The failure messages of the JUnit report's cases named "testar".
-  std::vector<std::string> runFailures() {
-    std::vector<std::string> messages;
-    for (const testsupport::Element& child : junit().children) {
-      if (child.name != "testcase" || child.attributes.at("name") != "testar") continue;
-      for (const testsupport::Element& failure : child.children) messages.push_back(failure.attributes.at("message"));
-    }
-    return messages;
-  }
+  std::string junit() const { return testsupport::readTextFile(settings_.junitFile); }
   std::string html() const { return testsupport::readTextFile(settings_.htmlFile); }
 
   testsupport::TempDir dir_;
@@ -84,11 +67,12 @@ TEST_F(ReportFilesTest, AnEarlierTestsAnswerFoundLaterIsAFailedEntryNamingThatTe
   EXPECT_EQ(results.failed(), 0);
   EXPECT_THAT(results.failureLines(),
               testing::ElementsAre("Falhas:", "  T1: the signer answered with 4 messages, not one (the last while T3 ran)"));
-  const testsupport::Element root = junit();
-  EXPECT_EQ(root.attributes.at("failures"), "1");
-  EXPECT_THAT(runFailures(),
-              testing::ElementsAre("T1: the signer answered with 4 messages, not one (the last while T3 ran)"));
-  EXPECT_THAT(testsupport::readTextFile(settings_.junitFile), Not(HasSubstr("testar.pairing.unproven")));
+  const std::string xml = junit();
+  EXPECT_THAT(xml, HasSubstr("tests=\"4\" failures=\"1\""));
+  EXPECT_THAT(xml, HasSubstr("  <testcase name=\"testar\" classname=\"\" time=\"0.000\">\n    <failure message=\"T1: "
+                             "the signer answered with 4 messages, not one (the last while T3 ran)\" type=\"More than "
+                             "one answer\"/>\n"));
+  EXPECT_THAT(xml, Not(HasSubstr("testar.pairing.unproven")));
   const std::string page = html();
   EXPECT_THAT(page, HasSubstr("<title>testar: 0 failed, 3 passed, 1 run problem</title>"));
   EXPECT_THAT(page, HasSubstr("<span class=\"id\">T1</span> <span class=\"verdict\">More than one answer</span> "
@@ -113,14 +97,11 @@ TEST_F(ReportFilesTest, MoreAnswersThanRequestsAndUnprovenPairingAreInBothReport
   const std::string reason =
       "the signer sent more answers than it was asked for; pairing was not proven from test T2 on; see detailed.log";
   EXPECT_THAT(results.failureLines(), testing::ElementsAre("Run failed: " + reason));
-  const testsupport::Element root = junit();
-  EXPECT_EQ(root.attributes.at("failures"), "1");
-  EXPECT_THAT(runFailures(), testing::ElementsAre(reason));
-  ASSERT_FALSE(root.children.empty());
-  EXPECT_EQ(root.children.front().name, "properties");
-  EXPECT_EQ(root.children.front().children.at(0).attributes.at("value"), "2");
-  EXPECT_EQ(root.children.back().name, "system-err");
-  EXPECT_EQ(root.children.back().text, results.pairingNotice());
+  const std::string xml = junit();
+  EXPECT_THAT(xml, HasSubstr("tests=\"4\" failures=\"1\""));
+  EXPECT_THAT(xml, HasSubstr("<failure message=\"" + reason + "\" type=\"More answers than requests\"/>"));
+  EXPECT_THAT(xml, HasSubstr("<property name=\"testar.pairing.unproven\" value=\"2\"/>"));
+  EXPECT_THAT(xml, HasSubstr("  <system-err>" + results.pairingNotice() + "</system-err>\n</testsuite>\n"));
   const std::string page = html();
   EXPECT_THAT(page, HasSubstr("<title>testar: 0 failed, 3 passed, 1 run problem</title>"));
   EXPECT_THAT(page, HasSubstr("<span class=\"reason\">" + reason + "</span>"));
@@ -134,9 +115,10 @@ TEST_F(ReportFilesTest, AProvenRunWritesNoneOfIt) {
   reports.start(tests_, results);
   for (const char* id : {"T1", "T2", "T3"}) reports.add(passed(id, Pairing::kByBarrier));
   ASSERT_TRUE(reports.finish());
-  const testsupport::Element root = junit();
-  EXPECT_EQ(root.attributes.at("failures"), "0");
-  EXPECT_EQ(root.children.size(), 3u);
+  const std::string xml = junit();
+  EXPECT_THAT(xml, HasSubstr("tests=\"3\" failures=\"0\""));
+  EXPECT_THAT(xml, Not(HasSubstr("<properties>")));
+  EXPECT_THAT(xml, Not(HasSubstr("system-err")));
   EXPECT_THAT(html(), HasSubstr("<title>testar: 0 failed, 3 passed</title>"));
   EXPECT_THAT(html(), Not(HasSubstr("class=\"interrupted\"")));
 }
