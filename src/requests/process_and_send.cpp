@@ -327,14 +327,12 @@ class Exchange {
       if (!ownKey_) return true;
       const std::optional<std::string> key = correlationKey(response, settings_.correlation->response);
       if (key == ownKey_) return true;
-      std::string rendering;
-      json::appendRendering(rendering, response);
       if (!key) {
-        receiveFailure(Ending::kFailed, "the answer does not carry " + settings_.correlation->request.text +
-                                            "'s value at " + settings_.correlation->response.text + ": " +
-                                            rendering);
+        answerWithoutKey(response);
         return false;
       }
+      std::string rendering;
+      json::appendRendering(rendering, response);
       if (const std::string* earlier = test_.correlations ? test_.correlations->sender(*key) : nullptr) {
         lateAnswer(*earlier, rendering);
       } else {
@@ -343,6 +341,24 @@ class Exchange {
       }
       response.reset();
     }
+  }
+
+  /// With -correlate, an answer that does not carry the request's value
+  /// fails the test: the detailed log has it whole; the verdict, which lives
+  /// to the end of the run, keeps its start, and the report shows it as the
+  /// answer that came.
+  void answerWithoutKey(const json::MaybeObject& response) {
+    const std::string cause = "the answer does not carry " + settings_.correlation->request.text + "'s value at " +
+                              settings_.correlation->response.text;
+    const std::string prefix = "Error receiving response for message ID " + id_ + ": " + cause + ": ";
+    std::string line = prefix;
+    line.reserve(line.size() + json::renderingSize(response));
+    json::appendRendering(line, response);
+    detailed_.log(line);
+    std::string detail = prefix;
+    (void)text::appendCutText(detail, std::string_view(line).substr(prefix.size()), kEvidenceDetailSize);
+    failed(Ending::kFailed, cause, std::move(detail));
+    if (settings_.keepEvidence) keepResponseExcerpt(response);
   }
 
   /// With -correlate, the earlier test whose key `message` carries; null

@@ -13,6 +13,7 @@
 
 #include "config/correlation.h"
 #include "config/settings.h"
+#include "report/verdict_text.h"
 #include "json/reader.h"
 #include "report/verdict_tally.h"
 #include "requests/correlation.h"
@@ -334,13 +335,15 @@ TEST_F(CorrelationTest, AnAnswerWithoutTheValueFailsTheTest) {
   struct Case {
     const char* name;
     const char* answer;
+    const char* rendering;
   };
   const std::vector<Case> cases = {
-      {"no such key", R"({"signature":"abc"})"},
-      {"an object there", R"({"echo":{"nonce":{"v":1}}})"},
-      {"an array there", R"({"echo":{"nonce":[1]}})"},
-      {"null answer", "null"},
+      {"no such key", R"({"signature":"abc"})", "map[signature:abc]"},
+      {"an object there", R"({"echo":{"nonce":{"v":1}}})", "map[echo:map[nonce:map[v:1]]]"},
+      {"an array there", R"({"echo":{"nonce":[1]}})", "map[echo:map[nonce:[1]]]"},
+      {"null answer", "null", "map[]"},
   };
+  const std::string cause = "the answer does not carry meta.nonce's value at echo.nonce";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     channel_ = ScriptedChannel();
@@ -349,16 +352,30 @@ TEST_F(CorrelationTest, AnAnswerWithoutTheValueFailsTheTest) {
     channel_.queue(c.answer);
     const requests::JudgedTest judged = run("T1", request("\"n1\""));
     EXPECT_EQ(judged.verdict.kind, Kind::kFailure);
-    EXPECT_EQ(judged.verdict.cause.rfind("the answer does not carry meta.nonce's value at echo.nonce: map[", 0), 0u)
-        << judged.verdict.cause;
+    EXPECT_EQ(judged.verdict.cause, cause);
+    EXPECT_EQ(report::verdictText(judged.verdict).reason, "Failure: " + cause);
     EXPECT_EQ(judged.verdict.pairing, Pairing::kNoAnswer);
     EXPECT_THAT(syntheticLines(), ElementsAre("ID: T1, Status: Failure, Command: sign"));
-    EXPECT_EQ(detailedLines().at(1).rfind("Error receiving response for message ID T1: the answer does not carry "
-                                          "meta.nonce's value at echo.nonce: ",
-                                          0),
-              0u)
-        << detailedLines().at(1);
+    const std::string line = "Error receiving response for message ID T1: " + cause + ": " + c.rendering;
+    EXPECT_THAT(detailedLines(), ElementsAre(testing::StartsWith("Sending request for message ID T1: "), line));
+    EXPECT_EQ(judged.verdict.detail, line);
   }
+}
+
+TEST_F(CorrelationTest, AHugeAnswerWithoutTheValueIsLoggedWholeButKeptShortAndShownAsReceived) {
+  settings_.keepEvidence = true;
+  const std::string signature(1 << 20, 'A');
+  channel_.queue(R"({"signature":")" + signature + R"("})");
+  const requests::JudgedTest judged = run("T1", request("\"n1\""));
+  EXPECT_EQ(judged.verdict.kind, Kind::kFailure);
+  EXPECT_THAT(detailedLines().back(), testing::EndsWith(": map[signature:" + signature + "]"));
+  // The verdict lives to the end of the run: it keeps the start of the answer.
+  EXPECT_LT(judged.verdict.detail.size(), std::size_t{64 * 1024});
+  EXPECT_THAT(judged.verdict.detail, testing::HasSubstr("(cut: "));
+  // The report shows the answer that came, not that none came.
+  ASSERT_NE(judged.evidence, nullptr);
+  ASSERT_TRUE(judged.evidence->response.has_value());
+  EXPECT_THAT(*judged.evidence->response, testing::HasSubstr("\"signature\": \"AAAA"));
 }
 
 TEST_F(CorrelationTest, ARequestWithoutTheValueFailsBeforeAnythingIsSent) {
