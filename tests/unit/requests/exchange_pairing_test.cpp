@@ -331,6 +331,36 @@ TEST_F(CorrelationTest, AnAnswerWithAKeyNoTestSentIsUnaskedAndTheTestWaitsOn) {
                                 "map[echo:map[nonce:stranger]]"));
 }
 
+TEST_F(CorrelationTest, AFurtherMessageIsThisTestsSecondAnswerOnlyWhenNothingProvesItAnothers) {
+  struct Case {
+    const char* name;
+    bool settle;          // found within -settle rather than before the barrier's pong
+    const char* further;  // what came after the answer
+    int surplus;          // counted as this test's
+    int unasked;          // counted as nobody's
+  };
+  const std::vector<Case> cases = {
+      {"its own value again", false, R"({"echo":{"nonce":"n1"}})", 1, 0},
+      {"no value", false, R"({"error":"late"})", 1, 0},
+      {"not JSON", false, "oops", 1, 0},
+      {"a value no test sent", false, R"({"echo":{"nonce":"stranger"}})", 0, 1},
+      {"its own value again, within -settle", true, R"({"echo":{"nonce":"n1"}})", 1, 0},
+      {"a value no test sent, within -settle", true, R"({"echo":{"nonce":"stranger"}})", 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    channel_ = ScriptedChannel();
+    settings_.settle = c.settle ? std::chrono::milliseconds(100) : std::chrono::milliseconds(0);
+    channel_.queue(R"({"echo":{"nonce":"n1"}})");
+    (c.settle ? channel_.late : channel_.surplus).push_back(c.further);
+    const requests::JudgedTest judged = run("T1", request("\"n1\""));
+    EXPECT_EQ(judged.verdict.surplusMessages, c.surplus);
+    EXPECT_EQ(judged.verdict.unaskedMessages, c.unasked);
+    EXPECT_EQ(judged.verdict.passed(), c.surplus == 0);
+    EXPECT_THAT(judged.lateAnswers, IsEmpty());
+  }
+}
+
 TEST_F(CorrelationTest, AnAnswerWithoutTheValueFailsTheTest) {
   struct Case {
     const char* name;
