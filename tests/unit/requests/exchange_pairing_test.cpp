@@ -45,7 +45,7 @@ class PairingTest : public testing::Test {
     requests::ExchangeInput test;
     test.content = content;
     test.messageID = id;
-    test.outputDir = dir_.path().string();
+    test.outputDir = outputDir_;
     test.correlations = settings_.correlation ? &book_ : nullptr;
     sentAt_ = Clock::now();
     requests::JudgedTest judged = requests::ProcessAndSend(channel_, test, settings_, detailed_);
@@ -58,6 +58,7 @@ class PairingTest : public testing::Test {
   std::vector<std::string> syntheticLines() const { return syntheticSink_.lines(); }
 
   testsupport::TempDir dir_;
+  const std::string outputDir_ = dir_.path().string();
   ScriptedChannel channel_;
   config::RunSettings settings_;
   requests::CorrelationBook book_;
