@@ -456,7 +456,11 @@ class Exchange {
     // A response can hold a signature of tens of megabytes: the line is
     // written from the response itself rather than from a copy of it.
     detailed_.logGathered([&](common::LineParts& line) {
-      line.append("Received response for message ID " + id_ + ": ");
+      // Pieces the line refers to must outlive it: the id is a member, never
+      // a temporary (a long id would be referred to, not copied).
+      line.append("Received response for message ID ");
+      line.append(id_);
+      line.append(": ");
       json::appendRendering(line, response);
     });
 

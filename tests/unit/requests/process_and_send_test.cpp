@@ -134,6 +134,14 @@ TEST_F(ProcessAndSendTest, SendsTheWireFormAndLogsTheRendering) {
                                            "Received response for message ID T1: map[a:x<y z:1.50]"));
 }
 
+TEST_F(ProcessAndSendTest, AnIdLongerThanALogPieceIsWrittenWholeInTheReceivedLine) {
+  // The detailed log refers to long pieces of a line rather than copying them.
+  const std::string id(100 * 1024, 'I');
+  channel_.queue(R"({"ok":true})");
+  EXPECT_TRUE(send(kSignPdf, id));
+  EXPECT_EQ(detailedLines().at(1), "Received response for message ID " + id + ": map[ok:true]");
+}
+
 TEST_F(ProcessAndSendTest, ExpectedToFailSendingLineShowsEmptyDescription) {
   channel_.queue(R"({"error":"e"})");
   EXPECT_TRUE(send(kSignPdf, "T9", true, ""));
