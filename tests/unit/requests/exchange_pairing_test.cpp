@@ -281,7 +281,9 @@ TEST_F(CorrelationTest, AnEarlierTestsAnswerIsThatTestsAndThisOneIsJudgedOnItsOw
   // T1's second answer comes first, then T2's own, an error.
   channel_.queue(R"({"echo":{"nonce":1},"signature":"one again"})");
   channel_.queue(R"({"echo":{"nonce":2.0},"error":"refused"})");
+  channel_.readDeadlines.clear();
   const requests::JudgedTest judged = run("T2", request("2"));
+  EXPECT_EQ(channel_.readDeadlines.size(), 1u) << "the reading goes on within the test's one deadline";
   EXPECT_EQ(judged.verdict.kind, Kind::kFailure);
   EXPECT_EQ(judged.verdict.error, "refused");
   EXPECT_EQ(judged.verdict.pairing, Pairing::kByCorrelation);

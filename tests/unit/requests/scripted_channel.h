@@ -42,7 +42,10 @@ class ScriptedChannel : public connection::MessageChannel {
     sent.emplace_back(payload);
     return Status();
   }
-  Status setReadDeadline(connection::Clock::time_point) override { return readDeadlineResult; }
+  Status setReadDeadline(connection::Clock::time_point deadline) override {
+    readDeadlines.push_back(deadline);
+    return readDeadlineResult;
+  }
   Status readMessage(std::string& out) override {
     ++reads;
     if (incoming.empty()) {
@@ -140,6 +143,7 @@ class ScriptedChannel : public connection::MessageChannel {
   std::deque<std::string> atOpening;  // what each reopening brings before its opening pong
   std::uint64_t received = 0;
   std::vector<std::string> sent;
+  std::vector<connection::Clock::time_point> readDeadlines;  // as set, in order
   int reads = 0;
   int reopens = 0;
   Status writeDeadlineResult, sendResult, readDeadlineResult, reopenResult;
