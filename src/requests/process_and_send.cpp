@@ -172,10 +172,10 @@ class Exchange {
   /// the answer is the test's, as one before the barrier's pong would be.
   void settle() {
     if (settings_.settle.count() <= 0) return;
-    const Clock::time_point until = answerTime_.at + settings_.settle;
+    const Clock::time_point until = connection::pointAfter(answerTime_.at, settings_.settle);
     outcome_.surplusMessages += discard(
         [&](std::string& message) { return ws_.awaitMessage(message, until, readDeadline_); },
-        "after the response for message ID ");
+        "after the response for message ID ", true);
   }
 
   /// How a taking of messages ended.
@@ -194,7 +194,7 @@ class Exchange {
     Taking taking;
     outcome_.surplusMessages = discard(
         [&](std::string& message) { return ws_.takeSurplusMessage(message, readDeadline_); },
-        "after the response for message ID ", &taking);
+        "after the response for message ID ", true, &taking);
     if (!taking.failure) return;
     if (ws_.bytesReceived() - afterAnswer > taking.bytes) {
       ++outcome_.surplusMessages;
@@ -238,19 +238,22 @@ class Exchange {
   int discardWaiting() {
     const Clock::time_point finishBy = connection::deadlineAfter(settings_.testTimeout);
     return discard([&](std::string& message) { return ws_.takeWaitingMessage(message, finishBy); },
-                   "before message ID ");
+                   "before message ID ", false);
   }
 
   /// Takes messages with `take(message)` until none is left, logging each
   /// one that is not blank as "Discarded unexpected message from the signer
   /// " + `where` + the id; with -correlate, one that carries an earlier
-  /// test's key is that test's (lateAnswer) and is not counted. A failure
-  /// ends the taking (a connection that fails meanwhile, a message that
-  /// never finished arriving or the signer gone, is logged as any failed
-  /// read, lost, and reopened before the next send); `taking`, when given,
-  /// tells how it ended. Returns how many were counted.
+  /// test's key is that test's (lateAnswer) and is not counted, and one that
+  /// carries a key no test sent is nobody's: with `afterAnswer` (messages
+  /// that would otherwise be this test's further answers) it is counted in
+  /// outcome_.unaskedMessages instead. A failure ends the taking (a
+  /// connection that fails meanwhile, a message that never finished
+  /// arriving or the signer gone, is logged as any failed read, lost, and
+  /// reopened before the next send); `taking`, when given, tells how it
+  /// ended. Returns how many were counted (but those counted as unasked).
   template <typename Take>
-  int discard(Take take, const char* where, Taking* taking = nullptr) {
+  int discard(Take take, const char* where, bool afterAnswer, Taking* taking = nullptr) {
     int discarded = 0;
     while (!ws_.lost()) {
       std::string message;
@@ -267,11 +270,16 @@ class Exchange {
       if (!taken.value()) break;
       if (taking != nullptr) taking->bytes += message.size();
       if (isBlank(message)) continue;
-      if (const std::string* earlier = earlierTestOf(message)) {
-        lateAnswer(*earlier, message);
+      const Owner owner = ownerOf(message);
+      if (owner.earlierTest != nullptr) {
+        lateAnswer(*owner.earlierTest, message);
         continue;
       }
-      ++discarded;
+      if (afterAnswer && owner.nobody) {
+        ++outcome_.unaskedMessages;
+      } else {
+        ++discarded;
+      }
       detailed_.logWith([&](std::string& line) {
         line += "Discarded unexpected message from the signer ";
         line += where;
@@ -329,14 +337,12 @@ class Exchange {
       if (!ownKey_) return true;
       const std::optional<std::string> key = correlationKey(response, settings_.correlation->response);
       if (key == ownKey_) return true;
-      std::string rendering;
-      json::appendRendering(rendering, response);
       if (!key) {
-        receiveFailure(Ending::kFailed, "the answer does not carry " + settings_.correlation->request.text +
-                                            "'s value at " + settings_.correlation->response.text + ": " +
-                                            rendering);
+        answerWithoutKey(response);
         return false;
       }
+      std::string rendering;
+      json::appendRendering(rendering, response);
       if (const std::string* earlier = test_.correlations ? test_.correlations->sender(*key) : nullptr) {
         lateAnswer(*earlier, rendering);
       } else {
@@ -347,15 +353,40 @@ class Exchange {
     }
   }
 
-  /// With -correlate, the earlier test whose key `message` carries; null
-  /// when it carries none, this test's, or one no test sent.
-  const std::string* earlierTestOf(std::string_view message) const {
-    if (!settings_.correlation || test_.correlations == nullptr) return nullptr;
+  /// With -correlate, an answer that does not carry the request's value
+  /// fails the test: the detailed log has it whole; the verdict, which lives
+  /// to the end of the run, keeps its start, and the report shows it as the
+  /// answer that came.
+  void answerWithoutKey(const json::MaybeObject& response) {
+    const std::string cause = "the answer does not carry " + settings_.correlation->request.text + "'s value at " +
+                              settings_.correlation->response.text;
+    const std::string prefix = "Error receiving response for message ID " + id_ + ": " + cause + ": ";
+    std::string line = prefix;
+    line.reserve(line.size() + json::renderingSize(response));
+    json::appendRendering(line, response);
+    detailed_.log(line);
+    std::string detail = prefix;
+    (void)text::appendCutText(detail, std::string_view(line).substr(prefix.size()), kEvidenceDetailSize);
+    failed(Ending::kFailed, cause, std::move(detail));
+    if (settings_.keepEvidence) keepResponseExcerpt(response);
+  }
+
+  /// Whose answer a message is, as far as its key (-correlate) tells.
+  struct Owner {
+    const std::string* earlierTest = nullptr;  ///< The earlier test whose key it carries.
+    bool nobody = false;                       ///< It carries a key that no test sent.
+  };
+
+  /// With -correlate, the owner of `message` by its key; neither when it
+  /// carries none (or is no JSON object), or this test's.
+  Owner ownerOf(std::string_view message) const {
+    if (!settings_.correlation || test_.correlations == nullptr) return {};
     common::Result<json::MaybeObject> value = json::readRequest(message);
-    if (!value.ok()) return nullptr;
+    if (!value.ok()) return {};
     const std::optional<std::string> key = correlationKey(value.value(), settings_.correlation->response);
-    if (!key || key == ownKey_) return nullptr;
-    return test_.correlations->sender(*key);
+    if (!key || key == ownKey_) return {};
+    const std::string* sender = test_.correlations->sender(*key);
+    return {sender, sender == nullptr};
   }
 
   /// An answer of the earlier test `earlier`, found while this one ran.
