@@ -4,7 +4,7 @@
 //
 //   standin-signer --cert FILE --key FILE [--port N] [--port-file FILE] [--log FILE]
 //                  [--lifeline PORT] [--pings sequential|async|drop]
-//                  [--greeting TEXT] [--close-at-open]
+//                  [--greeting TEXT] [--close-at-open] [--workers] [--echo KEY]
 //
 // It also takes the signer's launch arguments, so that a `java` script can
 // start it: "-Dws=PORT" sets the port, "-test-config PATH" is announced on the
@@ -22,7 +22,12 @@
 // answered at once even while a delayed extra message is to come (async), or
 // never answered (drop). --greeting sends a text message to each connection
 // right after its opening handshake, before anything is read;
-// --close-at-open closes each connection (1000) right then.
+// --close-at-open closes each connection (1000) right then. --workers hands
+// each request to a worker thread of its own, which answers once its delays
+// are done, while the connection answers pings at once (or never, with
+// --pings drop): answers may come out of order and after later pongs (see
+// worker_session.h). --echo KEY copies the request's top-level KEY member
+// into every generated answer, as signers that echo an id do.
 #include <signal.h>
 
 #include <cstdio>
@@ -92,7 +97,7 @@ int usage(const std::string& problem) {
   std::cerr << "standin-signer: " << problem << "\n"
             << "usage: standin-signer --cert FILE --key FILE [--port N] [--port-file FILE] "
                "[--log FILE] [--lifeline PORT] [--pings sequential|async|drop] [--greeting TEXT] "
-               "[--close-at-open]\n";
+               "[--close-at-open] [--workers] [--echo KEY]\n";
   return 2;
 }
 
@@ -155,6 +160,10 @@ int main(int argc, char** argv) {
       ok = value(options.behaviour.greeting);
     } else if (arg == "--close-at-open") {
       options.behaviour.closeAtOpen = true;
+    } else if (arg == "--workers") {
+      options.behaviour.workers = true;
+    } else if (arg == "--echo") {
+      ok = value(options.behaviour.echo);
     } else if (startsWith(arg, "-Dws=")) {
       options.port = arg.substr(5);
     } else if (arg == "-test-config") {
