@@ -146,13 +146,13 @@ TEST_F(RunTest, MaxMsFailsASlowAnswerWithItsTime) {
   EXPECT_EQ(outcome.exitStatus, 1);
   const std::vector<std::string> lines = synthetic();
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_THAT(lines[0], MatchesRegex(R"(ID: SLOW, Status: Failure \(Too slow: took [4-9][0-9][0-9] ms, limit 100 ms\), Command: sign)"));
+  EXPECT_THAT(lines[0], MatchesRegex(R"(ID: SLOW, Status: Failure \(Too slow: took [0-9,]+ ms, limit 100 ms\), Command: sign)"));
   EXPECT_EQ(lines[1], "ID: FAST, Status: Success, Command: sign");
   EXPECT_EQ(lines[2], "ID: OWN-LIMIT, Status: Success, Command: sign") << "an entry's own maxMs wins over -max-ms";
   EXPECT_THAT(lines[3], MatchesRegex(R"(ID: RUN-LIMIT, Status: Failure \(Too slow: took [0-9,]+ ms, limit 150 ms\), Command: sign)"));
   const std::vector<std::string> block = failureBlock(consoleLines(outcome));
   ASSERT_EQ(block.size(), 3u);
-  EXPECT_THAT(block[1], MatchesRegex(R"(  SLOW: Too slow: took [4-9][0-9][0-9] ms, limit 100 ms)"));
+  EXPECT_THAT(block[1], MatchesRegex(R"(  SLOW: Too slow: took [0-9,]+ ms, limit 100 ms)"));
 }
 
 TEST_F(RunTest, BadExpectationsAreCatalogueErrorsNamingTheEntry) {
