@@ -37,6 +37,7 @@ CertificatePair pair(const std::string& name) {
 
 }  // namespace
 
+std::string certificateFolder() { return certificateDir().string(); }
 std::string caFile() { return (certificateDir() / "ca.pem").string(); }
 std::string storeCaFile() { return (certificateDir() / "store-ca.pem").string(); }
 CertificatePair serverCertificate() { return pair("server"); }

@@ -96,6 +96,7 @@ class LifelineListener {
 
 }  // namespace
 
+std::string certificateFolder() { return localPath(certificateDir()); }
 std::string caFile() { return localPath(certificateDir() + "/ca.pem"); }
 std::string storeCaFile() { return localPath(certificateDir() + "/store-ca.pem"); }
 CertificatePair serverCertificate() { return pair("server"); }
