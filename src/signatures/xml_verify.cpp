@@ -136,15 +136,30 @@ void checkKeyCertificate(xmlSecKey* key, const TrustAnchors& anchors, SignatureS
   if (checked.check != Check::kNone) noteFailure(summary, checked.check, checked.reason);
 }
 
+/// The keys manager of the calling thread, made on its first call (null
+/// when that failed). It holds no key and no trusted certificate: the
+/// certificate is checked against the anchors, not by xmlsec. Made once per
+/// thread, not per signature, because making one loads OpenSSL's default
+/// certificate file into its store (tens of milliseconds); one per thread,
+/// because a keys manager is not to be used by two threads at once.
+xmlSecKeysMngr* threadKeysManager() {
+  thread_local const XmlSecKeysManager keys = [] {
+    XmlSecKeysManager made(xmlSecKeysMngrCreate());
+    if (made && xmlSecCryptoAppDefaultKeysMngrInit(made.get()) < 0) made.reset();
+    return made;
+  }();
+  return keys.get();
+}
+
 /// Verifies the signature value and references of `signature` with xmlsec,
 /// a key only from an X.509 certificate, and that certificate.
 void verifyElement(xmlNode* signature, const TrustAnchors& anchors, SignatureSummary& summary) {
-  XmlSecKeysManager keys(xmlSecKeysMngrCreate());
-  if (!keys || xmlSecCryptoAppDefaultKeysMngrInit(keys.get()) < 0) {
+  xmlSecKeysMngr* keys = threadKeysManager();
+  if (keys == nullptr) {
     noteFailure(summary, Check::kDecoding, "xmlsec cannot make a keys manager");
     return;
   }
-  XmlSecSignatureContext context(xmlSecDSigCtxCreate(keys.get()));
+  XmlSecSignatureContext context(xmlSecDSigCtxCreate(keys));
   if (!context || !allowReferenceTransforms(context.get()) ||
       xmlSecPtrListAdd(&context->keyInfoReadCtx.enabledKeyData,
                        const_cast<void*>(static_cast<const void*>(xmlSecKeyDataX509Id))) < 0) {
