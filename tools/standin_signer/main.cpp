@@ -4,7 +4,7 @@
 //
 //   standin-signer --cert FILE --key FILE [--port N] [--port-file FILE] [--log FILE]
 //                  [--lifeline PORT] [--pings sequential|async|drop]
-//                  [--greeting TEXT] [--close-at-open]
+//                  [--greeting TEXT] [--close-at-open] [--signing-dir DIR]
 //
 // It also takes the signer's launch arguments, so that a `java` script can
 // start it: "-Dws=PORT" sets the port, "-test-config PATH" is announced on the
@@ -22,7 +22,9 @@
 // answered at once even while a delayed extra message is to come (async), or
 // never answered (drop). --greeting sends a text message to each connection
 // right after its opening handshake, before anything is read;
-// --close-at-open closes each connection (1000) right then.
+// --close-at-open closes each connection (1000) right then. --signing-dir
+// makes the signatures real, signed with the keys and certificates that
+// scripts/make-test-certs wrote in DIR (see real_signing.h).
 #include <signal.h>
 
 #include <cstdio>
@@ -40,6 +42,7 @@
 #include <boost/asio/ssl/context.hpp>
 
 #include "event_log.h"
+#include "real_signing.h"
 #include "session.h"
 
 namespace {
@@ -56,6 +59,7 @@ struct Options {
   std::string log;
   std::string lifeline;
   std::string pings = "sequential";
+  std::string signingDir;
   standin::ServerBehaviour behaviour;
 };
 
@@ -92,7 +96,7 @@ int usage(const std::string& problem) {
   std::cerr << "standin-signer: " << problem << "\n"
             << "usage: standin-signer --cert FILE --key FILE [--port N] [--port-file FILE] "
                "[--log FILE] [--lifeline PORT] [--pings sequential|async|drop] [--greeting TEXT] "
-               "[--close-at-open]\n";
+               "[--close-at-open] [--signing-dir DIR]\n";
   return 2;
 }
 
@@ -153,6 +157,8 @@ int main(int argc, char** argv) {
       ok = value(options.pings);
     } else if (arg == "--greeting") {
       ok = value(options.behaviour.greeting);
+    } else if (arg == "--signing-dir") {
+      ok = value(options.signingDir);
     } else if (arg == "--close-at-open") {
       options.behaviour.closeAtOpen = true;
     } else if (startsWith(arg, "-Dws=")) {
@@ -183,6 +189,14 @@ int main(int argc, char** argv) {
     pings = standin::PingMode::kDrop;
   } else if (options.pings != "sequential") {
     return usage("invalid ping mode \"" + options.pings + "\"");
+  }
+
+  if (!options.signingDir.empty()) {
+    common::Status loaded = standin::signForRealWith(options.signingDir);
+    if (!loaded.ok()) {
+      std::cerr << "standin-signer: --signing-dir " << options.signingDir << ": " << loaded.message() << "\n";
+      return 1;
+    }
   }
 
   boost::system::error_code ec;
