@@ -60,6 +60,8 @@ struct RunSettings {
   bool keepEvidence = false;  ///< Failed tests keep what the HTML report shows of them.
   std::optional<Correlation> correlation;  ///< -correlate: how an answer names its request.
   std::chrono::milliseconds settle{0};     ///< -settle: the wait after each answer for a further one.
+  bool verify = false;      ///< -verify: every test verifies its signed outputs unless its entry says not to.
+  std::string signingCaFile;  ///< -signing-ca: the authorities signers chain to ("": the platform's trust store).
 };
 
 /// Sets settings.ServerURL to the loopback port address "wss://127.0.0.1:" + port + "/signer/".

@@ -71,12 +71,47 @@ common::Status readFlag(DocumentCursor& cursor, std::string_view key, bool& fiel
   return common::Status();
 }
 
+/// A flag that null leaves unset.
+common::Status readOptionalFlag(DocumentCursor& cursor, std::string_view key, std::optional<bool>& field) {
+  if (cursor.peek() == Token::kNull) {
+    cursor.skipLiteral();
+    return common::Status();
+  }
+  bool value = false;
+  common::Status status = readFlag(cursor, key, value);
+  if (status.ok()) field = value;
+  return status;
+}
+
 /// What is wrong with an entry's `ignore`, around the entry's name:
 /// "<subject> of entry <name> <predicate>".
 struct IgnoreProblem {
   std::string subject;
   std::string predicate;
 };
+
+/// Reads `signedContent`: one path to a single value (no "*"), compiled;
+/// null leaves it unset. A path that does not compile is a `problem`.
+common::Status readContentPath(DocumentCursor& cursor, std::optional<config::ResponsePath>& field,
+                               std::optional<IgnoreProblem>& problem) {
+  std::string text;
+  bool given = cursor.peek() != Token::kNull;
+  common::Status status = readText(cursor, "signedContent", text);
+  if (!status.ok() || !given) return status;
+  common::Result<config::ResponsePath> path = config::compileResponsePath(text);
+  if (!path.ok()) {
+    problem = IgnoreProblem{"the signedContent path " + config::quotedText(text), path.message()};
+    return common::Status();
+  }
+  for (const config::PathSegment& segment : path.value().segments) {
+    if (segment.any) {
+      problem = IgnoreProblem{"the signedContent path " + config::quotedText(text), "names more than one value (\"*\")"};
+      return common::Status();
+    }
+  }
+  field = std::move(path).value();
+  return common::Status();
+}
 
 /// Reads `ignore`: a list of texts, each one path, sets the field; null
 /// leaves it as it was. The value is consumed whatever it holds.
@@ -163,6 +198,14 @@ common::Status Decoder::readEntry(std::size_t position, TestMessage& entry) {
     } else if (json::keyMatchesField(key, "ignore")) {
       std::optional<IgnoreProblem> problem = readIgnore(cursor_, entry.Ignore);
       if (problem && !ignoreProblem) ignoreProblem = std::move(problem);
+    } else if (json::keyMatchesField(key, "verify")) {
+      status = readOptionalFlag(cursor_, "verify", entry.Verify);
+    } else if (json::keyMatchesField(key, "signedContent")) {
+      std::optional<IgnoreProblem> problem;
+      status = readContentPath(cursor_, entry.SignedContent, problem);
+      if (problem && !ignoreProblem) ignoreProblem = std::move(problem);
+    } else if (json::keyMatchesField(key, "signedContentFile")) {
+      status = readText(cursor_, "signedContentFile", entry.SignedContentFile);
     } else {
       cursor_.skipValue();
       if (!json::keyMatchesField(key, "comment") && !warnedKeys_.contains(key)) unknownKeys_.push_back(key);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,11 @@ struct TestMessage {
   std::string Description;     ///< `description`: shown when the test is expected to fail.
   config::ResponsePaths Ignore;  ///< `ignore`: response paths whose values its golden form ignores,
                                ///< compiled (each keeps its text as written).
+  std::optional<bool> Verify;    ///< `verify`: verify its signed outputs, whatever -verify says (unset: as -verify).
+  /// `signedContent`: the path (the `ignore` syntax, without "*") into
+  /// messageContent of the base64 text of the document a detached signature signs.
+  std::optional<config::ResponsePath> SignedContent;
+  std::string SignedContentFile; ///< `signedContentFile`: the file of that document ("": none).
 };
 
 /// What a catalogue decodes into: its entries, and the warnings to show on
@@ -36,7 +42,8 @@ struct DecodedCatalogue {
 /// is one. Keys match fields exactly or ignoring case; the last key filling a
 /// field wins; null leaves a field as it is. Fails on a value of the wrong
 /// type, on an `ignore` that is not a list of texts or holds a path that does
-/// not compile (naming the entry), and on a syntax error anywhere (naming its
+/// not compile, on a `signedContent` path that does not compile or holds a
+/// "*" (naming the entry), and on a syntax error anywhere (naming its
 /// line, column and offset). Warns, naming `path`, of the first byte in a text
 /// that is not valid UTF-8 (it reads as U+FFFD):
 ///   "Warning: PATH is not valid UTF-8 at line L, column C; such bytes are read as U+FFFD"

@@ -66,6 +66,10 @@ Verdict judge(const ExchangeInput& test, const ExchangeOutcome& exchange,
         verdict.kind = defaultKind(test.expectedToFail, exchange.error.has_value());
         if (verdict.kind == Kind::kFailure) verdict.error = exchange.error;
       }
+      if (verdict.passed() && !exchange.signatureFailures.empty()) {
+        verdict.kind = Kind::kSignatureNotVerified;
+        verdict.signatureFailures = exchange.signatureFailures;
+      }
       if (verdict.passed() && surplusMessages > 0) verdict.kind = Kind::kMoreThanOneAnswer;
       if (verdict.passed() && exchange.restUnknown) {
         // Nothing proves that this answer was the signer's only one.

@@ -19,7 +19,8 @@ namespace requests {
 /// step when there is one (updated, not written, matches, not found,
 /// differs), else by its `error` key against the test's expectation (success,
 /// failure, expected failure, should have failed). A verdict that passes
-/// becomes kMoreThanOneAnswer when exchange.surplusMessages > 0, or kTimeout
+/// becomes kSignatureNotVerified when a signed output failed verification
+/// (exchange.signatureFailures), and one that still passes kMoreThanOneAnswer when exchange.surplusMessages > 0, or kTimeout
 /// when the rest of what the signer sent for it did not come in time
 /// (exchange.restUnknown): a pass must be proven. One that failed keeps its
 /// kind. A golden mismatch of a test whose files a later test rewrites

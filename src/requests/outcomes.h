@@ -6,6 +6,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "golden/outcome.h"
 #include "requests/verdict.h"
@@ -38,6 +39,8 @@ struct ExchangeOutcome {
   int unwrittenSignedFiles = 0;  ///< Signed files of the answer that could not be written.
   std::chrono::duration<double> elapsed{};  ///< From the start of the exchange to its judging.
   Pairing pairing = Pairing::kNoAnswer;      ///< What pairs the answer with the request.
+  /// kAnswered, with verification on: the signed outputs that failed it, in order.
+  std::vector<SignatureFailure> signatureFailures;
 };
 
 }  // namespace requests

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace requests {
 
@@ -18,6 +19,14 @@ enum class Pairing {
   kBySettle,             ///< No proof; nothing further came within -settle after the answer.
   kUnprovenPingsAhead,   ///< Not proven: the signer answers pings before it answers requests.
   kUnprovenNoPings,      ///< Not proven: no pong could mark the end of the answer.
+};
+
+/// A signed output that failed verification (-verify).
+struct SignatureFailure {
+  std::string file;    ///< The signed output file's path.
+  std::string check;   ///< The check that failed: "decoding", "content", "certificate", ...
+  std::string reason;  ///< Why, in a few words.
+  bool operator==(const SignatureFailure&) const = default;
 };
 
 struct Verdict {
@@ -35,6 +44,7 @@ struct Verdict {
     kGoldenDiffers,       ///< The answer differs from the golden file at `goldenPath`.
     kGoldenNotWritten,    ///< Update mode could not write the golden file (`cause`).
     kMoreThanOneAnswer,   ///< Would have passed, but the signer sent `surplusMessages` more messages for it.
+    kSignatureNotVerified,  ///< Would have passed, but signed outputs failed verification (`signatureFailures`).
   };
 
   Kind kind = Kind::kFailure;
@@ -58,6 +68,7 @@ struct Verdict {
   std::string receivedNotKept;
   bool withoutBarrier = false;  ///< The signer answers no pings: no barrier closed this test's answers.
   Pairing pairing = Pairing::kNoAnswer;  ///< What pairs its answer with its request.
+  std::vector<SignatureFailure> signatureFailures;  ///< kSignatureNotVerified: each output that failed, in order.
 
   /// An answer came, and nothing proves it was this test's.
   bool pairingUnproven() const {

@@ -11,7 +11,9 @@
 
 #include <climits>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "signatures/openssl_handles.h"
 #include "signatures/signer_certificate.h"
@@ -136,25 +138,61 @@ void checkKeyCertificate(xmlSecKey* key, const TrustAnchors& anchors, SignatureS
   if (checked.check != Check::kNone) noteFailure(summary, checked.check, checked.reason);
 }
 
-/// The keys manager of the calling thread, made on its first call (null
-/// when that failed). It holds no key and no trusted certificate: the
-/// certificate is checked against the anchors, not by xmlsec. Made once per
-/// thread, not per signature, because making one loads OpenSSL's default
-/// certificate file into its store (tens of milliseconds); one per thread,
-/// because a keys manager is not to be used by two threads at once.
-xmlSecKeysMngr* threadKeysManager() {
-  thread_local const XmlSecKeysManager keys = [] {
-    XmlSecKeysManager made(xmlSecKeysMngrCreate());
-    if (made && xmlSecCryptoAppDefaultKeysMngrInit(made.get()) < 0) made.reset();
-    return made;
-  }();
-  return keys.get();
-}
+/// Keys managers made once and lent out: each verification borrows one for
+/// itself and gives it back. A keys manager holds no key and no trusted
+/// certificate here (the certificate is checked against the anchors, not by
+/// xmlsec); making one loads OpenSSL's default certificate file into its
+/// store (tens of milliseconds), so they are reused rather than made per
+/// signature, and one is never used by two threads at once. They live until
+/// the process ends: none is destroyed when a thread ends (on Windows a
+/// keys manager destroyed by a thread's exit crashed inside xmlsec).
+class KeysManagerLoan {
+ public:
+  KeysManagerLoan() {
+    {
+      std::lock_guard<std::mutex> lock(mutex());
+      if (!idle().empty()) {
+        keys_ = idle().back();
+        idle().pop_back();
+        return;
+      }
+    }
+    keys_ = xmlSecKeysMngrCreate();
+    if (keys_ != nullptr && xmlSecCryptoAppDefaultKeysMngrInit(keys_) < 0) {
+      xmlSecKeysMngrDestroy(keys_);
+      keys_ = nullptr;
+    }
+  }
+  ~KeysManagerLoan() {
+    if (keys_ == nullptr) return;
+    std::lock_guard<std::mutex> lock(mutex());
+    idle().push_back(keys_);
+  }
+  KeysManagerLoan(const KeysManagerLoan&) = delete;
+  KeysManagerLoan& operator=(const KeysManagerLoan&) = delete;
+
+  /// Null when none could be made.
+  xmlSecKeysMngr* get() const { return keys_; }
+
+ private:
+  // Never destroyed, so that no keys manager outlives the libraries' use.
+  static std::mutex& mutex() {
+    static auto* shared = new std::mutex;
+    return *shared;
+  }
+  static std::vector<xmlSecKeysMngr*>& idle() {
+    static auto* shared = new std::vector<xmlSecKeysMngr*>;
+    return *shared;
+  }
+
+  xmlSecKeysMngr* keys_ = nullptr;
+};
 
 /// Verifies the signature value and references of `signature` with xmlsec,
 /// a key only from an X.509 certificate, and that certificate.
 void verifyElement(xmlNode* signature, const TrustAnchors& anchors, SignatureSummary& summary) {
-  xmlSecKeysMngr* keys = threadKeysManager();
+  const KeysManagerLoan loan;
+  xmlSecKeysMngr* keys = loan.get();
   if (keys == nullptr) {
     noteFailure(summary, Check::kDecoding, "xmlsec cannot make a keys manager");
     return;
