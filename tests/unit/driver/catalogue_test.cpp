@@ -279,6 +279,45 @@ TEST(CatalogueTest, IgnoreThatIsNotAListOfPathsFailsNamingTheEntry) {
   }
 }
 
+TEST(CatalogueTest, VerificationKeysAreReadPerEntry) {
+  const std::vector<TestMessage> m = messagesOf(R"([
+    {"id": "A", "verify": true, "signedContent": "payload.document", "signedContentFile": "doc.bin"},
+    {"id": "B", "verify": false},
+    {"id": "C", "verify": null, "signedContent": null},
+    {"id": "D", "Verify": true, "signedcontent": "a\\.b"}])");
+  ASSERT_EQ(m.size(), 4u);
+  EXPECT_EQ(m[0].Verify, true);
+  ASSERT_TRUE(m[0].SignedContent);
+  EXPECT_EQ(m[0].SignedContent->text, "payload.document");
+  ASSERT_EQ(m[0].SignedContent->segments.size(), 2u);
+  EXPECT_EQ(m[0].SignedContentFile, "doc.bin");
+  EXPECT_EQ(m[1].Verify, false);  // set, so it wins over -verify
+  EXPECT_FALSE(m[2].Verify);      // unset: as -verify says
+  EXPECT_FALSE(m[2].SignedContent);
+  EXPECT_EQ(m[3].Verify, true);
+  ASSERT_TRUE(m[3].SignedContent);
+  EXPECT_EQ(m[3].SignedContent->segments[0].key, "a.b");
+
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const std::vector<Case> failures = {
+      {R"([{"id": "A", "verify": "true"}])", "cannot unmarshal string into field TestMessage.verify of type bool"},
+      {R"([{"id": "A", "signedContent": ["document"]}])",
+       "cannot unmarshal array into field TestMessage.signedContent of type string"},
+      {R"([{"signedContent": "a..b", "id": "A"}])", R"(the signedContent path "a..b" of entry A has an empty segment)"},
+      {R"([{"id": "A", "signedContent": "documents.*"}])",
+       R"(the signedContent path "documents.*" of entry A names more than one value ("*"))"},
+  };
+  for (const Case& c : failures) {
+    SCOPED_TRACE(c.text);
+    auto decoded = decode(c.text);
+    ASSERT_FALSE(decoded.ok());
+    EXPECT_EQ(decoded.message(), c.message);
+  }
+}
+
 TEST(CatalogueTest, LoadReturnsTheWarningsNamingThePath) {
   testsupport::TempDir dir;
   testsupport::writeTextFile(dir.path() / "latin1.json", "\xEF\xBB\xBF[{\"id\": \"caf\xE9\", \"idd\": 1}]");

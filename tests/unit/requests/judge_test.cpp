@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 namespace requests {
 namespace {
@@ -145,6 +146,46 @@ TEST(JudgeRestUnknownTest, AnAnswerWhoseRestDidNotComeInTimeCannotPass) {
     if (c.kind == Kind::kTimeout) {
       EXPECT_EQ(verdict.timeLimit, std::chrono::seconds(4));
       EXPECT_EQ(verdict.detail, exchange.restDetail);
+    }
+  }
+}
+
+TEST(JudgeSignaturesTest, AFailedSignatureFailsOnlyAVerdictThatWouldPass) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> error;
+    bool expectedToFail;
+    std::optional<Golden> golden;
+    int surplus;
+    Kind kind;
+  };
+  const std::vector<Case> cases = {
+      {"success", std::nullopt, false, std::nullopt, 0, Kind::kSignatureNotVerified},
+      {"expected failure", "PIN", true, std::nullopt, 0, Kind::kSignatureNotVerified},
+      {"golden match", std::nullopt, false, Golden::kMatches, 0, Kind::kSignatureNotVerified},
+      {"golden updated", std::nullopt, false, Golden::kUpdated, 0, Kind::kSignatureNotVerified},
+      {"error key", "PIN", false, std::nullopt, 0, Kind::kFailure},
+      {"golden differs", std::nullopt, false, Golden::kDiffers, 0, Kind::kGoldenDiffers},
+      {"answered twice", std::nullopt, false, std::nullopt, 1, Kind::kSignatureNotVerified},
+  };
+  const std::vector<SignatureFailure> failures = {{"out/T1.pdf", "content", "the file changed after signing"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExchangeInput test;
+    test.messageID = "T1";
+    test.expectedToFail = c.expectedToFail;
+    ExchangeOutcome exchange;
+    exchange.ending = Ending::kAnswered;
+    exchange.error = c.error;
+    exchange.surplusMessages = c.surplus;
+    exchange.signatureFailures = failures;
+    std::optional<GoldenOutcome> golden;
+    if (c.golden) golden = goldenStep(*c.golden, "g/T1.golden", "problem");
+    const Verdict verdict = judge(test, exchange, golden);
+    EXPECT_EQ(verdict.kind, c.kind);
+    EXPECT_EQ(verdict.signatureFailures.empty(), c.kind != Kind::kSignatureNotVerified);
+    if (c.kind == Kind::kSignatureNotVerified) {
+      EXPECT_EQ(verdict.signatureFailures, failures);
     }
   }
 }
