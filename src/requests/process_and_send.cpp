@@ -429,7 +429,11 @@ class Exchange {
     // A response can hold a signature of tens of megabytes: the line is
     // written from the response itself rather than from a copy of it.
     detailed_.logGathered([&](common::LineParts& line) {
-      line.append("Received response for message ID " + id_ + ": ");
+      // Each piece outlives the line: a large one (an id of a megabyte) is
+      // referred to, not copied, so it must not be a temporary.
+      line.append("Received response for message ID ");
+      line.append(id_);
+      line.append(": ");
       json::appendRendering(line, response);
     });
 

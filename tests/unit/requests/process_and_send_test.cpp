@@ -251,6 +251,15 @@ TEST_F(ProcessAndSendTest, SendsTheWireFormAndLogsTheRendering) {
                                            "Received response for message ID T1: map[a:x<y z:1.50]"));
 }
 
+TEST_F(ProcessAndSendTest, AnIdOfAMegabyteStandsWholeInTheResponseLine) {
+  // A piece that large is referred to by the gathered line, not copied: the
+  // id must outlive the line (under the sanitizers a temporary would fail).
+  const std::string id(1 << 20, 'A');
+  channel_.queue(R"({"ok":true})");
+  EXPECT_TRUE(send(kSignPdf, id));
+  EXPECT_EQ(detailedLines().at(1), "Received response for message ID " + id + ": map[ok:true]");
+}
+
 TEST_F(ProcessAndSendTest, ExpectedToFailSendingLineShowsEmptyDescription) {
   channel_.queue(R"({"error":"e"})");
   EXPECT_TRUE(send(kSignPdf, "T9", true, ""));
