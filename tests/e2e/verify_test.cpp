@@ -120,7 +120,7 @@ class VerifyBrokenTest : public VerifyTest, public testing::WithParamInterface<B
 
 TEST_P(VerifyBrokenTest, FailsWithTheCheckThatCaughtIt) {
   const BrokenKind& c = GetParam();
-  const auto run = runCatalogue(catalogue({entry("T", c.request)}), {"-verify", "-junit", "report.xml"});
+  const auto run = runCatalogue(catalogue({entry("T", c.request)}), {"-verify", "-junit", "report.xml", "-html", "report.html"});
   EXPECT_EQ(run.exitStatus, 1) << run.out << run.err;
   const std::string reason = signedFile(c.file) + ": the " + c.reason;
   const std::vector<std::string> lines = synthetic();
@@ -128,6 +128,7 @@ TEST_P(VerifyBrokenTest, FailsWithTheCheckThatCaughtIt) {
   EXPECT_THAT(lines[0], StartsWith("ID: T, Status: Failure, Command: sign, Signature not verified: " + reason));
   EXPECT_THAT(consoleLines(run), Contains(StartsWith("  T: Signature not verified: " + reason)));
   EXPECT_THAT(file("report.xml"), HasSubstr("Signature not verified: " + reason));
+  EXPECT_THAT(file("report.html"), HasSubstr("Signature not verified: " + signedFile(c.file)));
   EXPECT_THAT(verificationLines(),
               ElementsAre(StartsWith("Signature verification failed for message ID T: " + signedFile(c.file))));
 }
