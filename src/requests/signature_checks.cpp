@@ -38,15 +38,28 @@ std::vector<SignatureSummary> verifyAsCms(const std::string& text, const Detache
   return summaries;
 }
 
-std::vector<SignatureSummary> verifyOne(const SignedOutput& output, const std::string& command,
-                                        const std::string& reqType, const DetachedContent& detached,
-                                        const signatures::TrustAnchors& anchors) {
+/// What an output is to be, by its request: XML lists and "sign" of pdf or
+/// xml are documents; everything else is CMS (attached or detached).
+Format expectedFormat(const SignedOutput& output, const std::string& command, const std::string& reqType) {
   if (output.source == SignedOutput::Source::kList) {
-    if (command == "signxml" || command == "signxmldsig") return signatures::verifyXmlDsig(*output.text, anchors);
-    return verifyAsCms(*output.text, detached, anchors);
+    return command == "signxml" || command == "signxmldsig" ? Format::kXmlDsig : Format::kCmsAttached;
   }
-  if (reqType == "pdf") return verifyDecoded(*output.text, Format::kPdf, anchors);
-  if (reqType == "xml") return verifyDecoded(*output.text, Format::kXmlDsig, anchors);
+  if (reqType == "pdf") return Format::kPdf;
+  if (reqType == "xml") return Format::kXmlDsig;
+  return Format::kCmsAttached;
+}
+
+std::vector<SignatureSummary> verifyOne(const SignedOutput& output, Format format, const DetachedContent& detached,
+                                        const signatures::TrustAnchors& anchors) {
+  const bool decoded = output.source == SignedOutput::Source::kSignature;
+  switch (format) {
+    case Format::kPdf: return verifyDecoded(*output.text, Format::kPdf, anchors);
+    case Format::kXmlDsig:
+      return decoded ? verifyDecoded(*output.text, Format::kXmlDsig, anchors)
+                     : signatures::verifyXmlDsig(*output.text, anchors);
+    case Format::kCmsAttached:
+    case Format::kCmsDetached: break;
+  }
   return verifyAsCms(*output.text, detached, anchors);
 }
 
@@ -63,10 +76,10 @@ std::vector<VerifiedOutput> verifySignedOutputs(const std::vector<SignedOutput>&
   std::vector<VerifiedOutput> verified;
   verified.reserve(outputs.size());
   for (const SignedOutput& output : outputs) {
-    VerifiedOutput one{output.source, output.index, output.path, verifyOne(output, command, reqType, detached, anchors)};
+    const Format format = expectedFormat(output, command, reqType);
+    VerifiedOutput one{output.source, output.index, output.path, verifyOne(output, format, detached, anchors)};
     if (one.summaries.empty()) {
-      one.summaries.push_back(signatures::failedSummary(
-          reqType == "pdf" ? Format::kPdf : Format::kXmlDsig, Check::kDecoding, "it holds no signature"));
+      one.summaries.push_back(signatures::failedSummary(format, Check::kDecoding, "it holds no signature"));
     }
     verified.push_back(std::move(one));
   }
