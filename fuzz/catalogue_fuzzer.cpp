@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   common::Result<driver::DecodedCatalogue> decoded = driver::decodeTestMessages(text, "fuzz.json");
   if (!decoded.ok()) {
-    fuzzing::check(!decoded.message().empty(), "a catalogue failure without a message");
+    fuzzing::check(decoded.message().starts_with("fuzz.json"), "a catalogue failure that does not name the file");
     return 0;
   }
   fuzzing::check(json::DocumentCursor(text).validate().ok(), "a catalogue decodes that is not valid JSON");

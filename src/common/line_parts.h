@@ -1,9 +1,11 @@
 // A line gathered from pieces: small pieces are copied together, large ones
 // (a signature of tens of megabytes inside a response) are only referred to,
 // so that the line can be written with one gathering write and no copy of
-// them. Referred pieces must outlive the line.
+// them. Referred pieces must outlive the line; a temporary string is always
+// copied, since it would not.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -26,6 +28,13 @@ class LineParts {
     } else {
       copied_.append(text);
     }
+    size_ += text.size();
+  }
+  /// A temporary ends before the line is written: it is copied, however long.
+  template <typename Text>
+    requires std::same_as<Text, std::string>
+  void append(Text&& text) {
+    copied_.append(text);
     size_ += text.size();
   }
   void push_back(char c) {

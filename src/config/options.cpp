@@ -62,6 +62,8 @@ constexpr OptionDefinition kOptionDefinitions[] = {
      nullptr, &Options::ignorePaths, checkIgnorePaths},
     {"junit", "Write a JUnit XML report of the run to this file", nullptr, &Options::junitFile},
     {"localhost", "Use localhost (127.0.0.1) instead of domain", &Options::useLocalhost},
+    {"max-ms", "Milliseconds an answer may take, for every test without its own maxMs", nullptr, nullptr, nullptr,
+     &Options::maxMs},
     {"run", "Run only the tests whose id matches this regular expression", nullptr, &Options::runFilter,
      checkRegularExpression},
     {"settle", "Milliseconds to wait after each answer for a further one before the next request", nullptr,

@@ -56,6 +56,7 @@ RunSettings buildRunSettings(const Options& options) {
   settings.settle = std::chrono::milliseconds(options.settleMs);
   settings.verify = options.verify;
   settings.signingCaFile = options.signingCa;
+  settings.maxMs = std::chrono::milliseconds(options.maxMs);
   return settings;
 }
 

@@ -62,6 +62,8 @@ struct RunSettings {
   std::chrono::milliseconds settle{0};     ///< -settle: the wait after each answer for a further one.
   bool verify = false;      ///< -verify: every test verifies its signed outputs unless its entry says not to.
   std::string signingCaFile;  ///< -signing-ca: the authorities signers chain to ("": the platform's trust store).
+  std::chrono::milliseconds maxMs{0};      ///< -max-ms: the longest an answer may take, for every test
+                                           ///< without its own maxMs (0: no limit).
 };
 
 /// Sets settings.ServerURL to the loopback port address "wss://127.0.0.1:" + port + "/signer/".

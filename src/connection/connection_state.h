@@ -17,7 +17,8 @@
 //                          `address` and hands its control frames to
 //                          noteControlFrame(); reads `url` for its errors,
 //                          touches nothing else;
-//   io_loop.h              IoLoop, the type of `loop`: knows nothing of the rest.
+//   io_loop.h              IoLoop, the type of `loop`: knows nothing of the rest;
+//   signer_transport.h     the TCP layer under `ws`, and the teardown of its TLS.
 // Every file runs handlers only through `loop`, and ends an operation that
 // failed on an open connection through failure().
 #pragma once
@@ -42,6 +43,7 @@
 #include "connection/deadline.h"
 #include "connection/io_loop.h"
 #include "connection/signer_connection.h"
+#include "connection/signer_transport.h"
 
 namespace connection {
 
@@ -51,7 +53,7 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = net::ip::tcp;
-using Stream = websocket::stream<ssl::stream<beast::tcp_stream>>;
+using Stream = websocket::stream<ssl::stream<SignerTransport>>;
 
 struct SignerConnection::Impl {
   Impl(std::string url, Address address, std::chrono::seconds openLimit)

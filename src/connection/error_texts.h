@@ -1,8 +1,8 @@
 // The texts of connection failures, as the user reads them: an error code's
 // own text in our casing, a time limit, and the error of a send or read that
-// failed (the signer's close, a passed deadline, a dropped connection, or the
-// cause itself). Each error names the operation and the address first:
-// "read wss://127.0.0.1:65156/signer/: ...".
+// failed (the signer's close, a passed deadline, a dropped connection, what
+// the signer sent that broke the protocol, or the cause itself). Each error
+// names the operation and the address first: "read wss://127.0.0.1:65156/signer/: ...".
 #pragma once
 
 #include <chrono>
@@ -24,7 +24,8 @@ std::string secondsText(std::chrono::seconds limit);
 
 /// The error of `operation` ("read", "write", "dial") on `url` that failed
 /// with `ec`: the signer's close code and reason when `closedBy` is given,
-/// kTimeout for a passed deadline, else the cause (kConnection).
+/// kTimeout for a passed deadline, else the cause (kConnection): a frame of
+/// the signer's that broke the WebSocket protocol says what the signer sent.
 common::Error transferError(const std::string& operation, const std::string& url,
                             const boost::system::error_code& ec,
                             const boost::beast::websocket::close_reason* closedBy);

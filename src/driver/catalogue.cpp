@@ -5,6 +5,9 @@
 #include <utility>
 
 #include "config/quoted_text.h"
+#include "config/settings.h"
+#include "driver/catalogue_faults.h"
+#include "driver/expect_reading.h"
 #include "json/document_cursor.h"
 #include "json/text_position.h"
 #include "platform/files.h"
@@ -38,115 +41,129 @@ std::string aTokenName(Token token) {
   }
 }
 
-common::Error typeError(Token found, std::string_view target) {
-  return common::Error{std::string("cannot unmarshal ") + tokenName(found) + " into " +
-                       std::string(target)};
+/// The first thing wrong with the list or an entry: the offset of the value
+/// at fault and what is wrong with it.
+struct Fault {
+  std::size_t offset = 0;
+  std::string description;
+};
+using MaybeFault = std::optional<Fault>;
+
+/// Consumes the value at the cursor, of a kind that `target` does not take,
+/// and says so.
+Fault wrongKind(DocumentCursor& cursor, Token found, std::string_view target) {
+  const std::size_t offset = cursor.offset();
+  cursor.skipValue();
+  return Fault{offset, std::string("cannot unmarshal ") + tokenName(found) + " into " + std::string(target)};
 }
 
-/// Reads a text field: a string sets it, null leaves it as it was.
-common::Status readText(DocumentCursor& cursor, std::string_view key, std::string& field) {
+/// Reads a text field: a string sets it, null leaves it as it was. The value
+/// is consumed whatever it holds.
+MaybeFault readText(DocumentCursor& cursor, std::string_view key, std::string& field) {
   Token token = cursor.peek();
   if (token == Token::kNull) {
     cursor.skipLiteral();
-    return common::Status();
+    return std::nullopt;
   }
   if (token != Token::kString) {
-    return typeError(token, "field TestMessage." + std::string(key) + " of type string");
+    return wrongKind(cursor, token, "field TestMessage." + std::string(key) + " of type string");
   }
   field = cursor.readString();
-  return common::Status();
+  return std::nullopt;
 }
 
-common::Status readFlag(DocumentCursor& cursor, std::string_view key, bool& field) {
+MaybeFault readFlag(DocumentCursor& cursor, std::string_view key, bool& field) {
   Token token = cursor.peek();
   if (token == Token::kNull) {
     cursor.skipLiteral();
-    return common::Status();
+    return std::nullopt;
   }
   if (token != Token::kTrue && token != Token::kFalse) {
-    return typeError(token, "field TestMessage." + std::string(key) + " of type bool");
+    return wrongKind(cursor, token, "field TestMessage." + std::string(key) + " of type bool");
   }
   field = token == Token::kTrue;
   cursor.skipLiteral();
-  return common::Status();
+  return std::nullopt;
+}
+
+/// Where the value at the cursor starts (the white space before it passed).
+std::size_t valueOffset(DocumentCursor& cursor) {
+  (void)cursor.peek();
+  return cursor.offset();
+}
+
+/// The fault of a value read at `offset` (expect_reading.h), if it has one.
+MaybeFault faultAt(std::size_t offset, std::optional<EntryValueProblem> problem) {
+  if (!problem) return std::nullopt;
+  return Fault{offset, problem->subject + " " + problem->predicate};
 }
 
 /// A flag that null leaves unset.
-common::Status readOptionalFlag(DocumentCursor& cursor, std::string_view key, std::optional<bool>& field) {
+MaybeFault readOptionalFlag(DocumentCursor& cursor, std::string_view key, std::optional<bool>& field) {
   if (cursor.peek() == Token::kNull) {
     cursor.skipLiteral();
-    return common::Status();
+    return std::nullopt;
   }
   bool value = false;
-  common::Status status = readFlag(cursor, key, value);
-  if (status.ok()) field = value;
-  return status;
+  MaybeFault fault = readFlag(cursor, key, value);
+  if (!fault) field = value;
+  return fault;
 }
 
-/// What is wrong with an entry's `ignore`, around the entry's name:
-/// "<subject> of entry <name> <predicate>".
-struct IgnoreProblem {
-  std::string subject;
-  std::string predicate;
-};
-
 /// Reads `signedContent`: one path to a single value (no "*"), compiled;
-/// null leaves it unset. A path that does not compile is a `problem`.
-common::Status readContentPath(DocumentCursor& cursor, std::optional<config::ResponsePath>& field,
-                               std::optional<IgnoreProblem>& problem) {
+/// null leaves it unset. The value is consumed whatever it holds.
+MaybeFault readContentPath(DocumentCursor& cursor, std::optional<config::ResponsePath>& field) {
+  const std::size_t offset = valueOffset(cursor);
+  const bool given = cursor.peek() != Token::kNull;
   std::string text;
-  bool given = cursor.peek() != Token::kNull;
-  common::Status status = readText(cursor, "signedContent", text);
-  if (!status.ok() || !given) return status;
+  if (MaybeFault fault = readText(cursor, "signedContent", text); fault || !given) return fault;
   common::Result<config::ResponsePath> path = config::compileResponsePath(text);
-  if (!path.ok()) {
-    problem = IgnoreProblem{"the signedContent path " + config::quotedText(text), path.message()};
-    return common::Status();
-  }
+  if (!path.ok()) return Fault{offset, "the signedContent path " + config::quotedText(text) + " " + path.message()};
   for (const config::PathSegment& segment : path.value().segments) {
     if (segment.any) {
-      problem = IgnoreProblem{"the signedContent path " + config::quotedText(text), "names more than one value (\"*\")"};
-      return common::Status();
+      return Fault{offset, "the signedContent path " + config::quotedText(text) + " names more than one value (\"*\")"};
     }
   }
   field = std::move(path).value();
-  return common::Status();
+  return std::nullopt;
 }
 
 /// Reads `ignore`: a list of texts, each one path, sets the field; null
 /// leaves it as it was. The value is consumed whatever it holds.
-std::optional<IgnoreProblem> readIgnore(DocumentCursor& cursor, config::ResponsePaths& field) {
+MaybeFault readIgnore(DocumentCursor& cursor, config::ResponsePaths& field) {
   const Token token = cursor.peek();
   if (token == Token::kNull) {
     cursor.skipLiteral();
     return std::nullopt;
   }
   if (token != Token::kArray) {
+    const std::size_t offset = cursor.offset();
     cursor.skipValue();
-    return IgnoreProblem{"the ignore value", "is not a list of texts (it is " + aTokenName(token) + ")"};
+    return Fault{offset, "the ignore value is not a list of texts (it is " + aTokenName(token) + ")"};
   }
   config::ResponsePaths paths;
-  std::optional<IgnoreProblem> problem;
+  MaybeFault fault;
   cursor.enterArray();
   while (cursor.nextElement()) {
     const Token element = cursor.peek();
-    if (problem) {
+    const std::size_t offset = cursor.offset();
+    if (fault) {
       cursor.skipValue();
     } else if (element != Token::kString) {
       cursor.skipValue();
-      problem = IgnoreProblem{"the ignore list", "holds " + aTokenName(element) + " where a path (a text) should be"};
+      fault = Fault{offset, "the ignore list holds " + aTokenName(element) + " where a path (a text) should be"};
     } else {
       const std::string text = cursor.readString();
       common::Result<config::ResponsePath> path = config::compileResponsePath(text);
       if (path.ok()) {
         paths.push_back(std::move(path).value());
       } else {
-        problem = IgnoreProblem{"the ignore path " + config::quotedText(text), path.message()};
+        fault = Fault{offset, "the ignore path " + config::quotedText(text) + " " + path.message()};
       }
     }
   }
-  if (!problem) field = std::move(paths);
-  return problem;
+  if (!fault) field = std::move(paths);
+  return fault;
 }
 
 /// The catalogue being decoded: the warnings so far and the keys warned of.
@@ -154,8 +171,9 @@ class Decoder {
  public:
   Decoder(DocumentCursor& cursor, DecodedCatalogue& out) : cursor_(cursor), out_(out) {}
 
-  /// Reads the entry at the cursor, the `position`-th (1-based) of the list.
-  common::Status readEntry(std::size_t position, TestMessage& entry);
+  /// Reads the entry at the cursor, the `position`-th (1-based) of the list,
+  /// to its end, and returns its first fault, if any.
+  MaybeFault readEntry(std::size_t position, TestMessage& entry);
 
  private:
   std::string entryName(const TestMessage& entry, std::size_t position) const {
@@ -168,68 +186,72 @@ class Decoder {
   std::vector<std::string> unknownKeys_;  // of the entry being read
 };
 
-common::Status Decoder::readEntry(std::size_t position, TestMessage& entry) {
+MaybeFault Decoder::readEntry(std::size_t position, TestMessage& entry) {
   Token token = cursor_.peek();
   if (token == Token::kNull) {
     cursor_.skipLiteral();
-    return common::Status();
+    return std::nullopt;
   }
-  if (token != Token::kObject) return typeError(token, "TestMessage");
+  if (token != Token::kObject) return wrongKind(cursor_, token, "TestMessage");
   cursor_.enterObject();
   unknownKeys_.clear();
-  // An ignore problem names the entry, whose id may come later in it: it is
-  // reported once the entry has been read, unless another error ends it first.
-  std::optional<IgnoreProblem> ignoreProblem;
+  // A fault names the entry, whose id may come later in it: the entry is
+  // read to its end, and its first fault is the one reported.
+  MaybeFault fault;
+  auto keep = [&fault](MaybeFault found) {
+    if (found && !fault) fault = std::move(found);
+  };
   std::string key;
-  common::Status status;
-  while (status.ok() && cursor_.nextMember(key)) {
+  while (cursor_.nextMember(key)) {
     if (json::keyMatchesField(key, "id")) {
-      status = readText(cursor_, "id", entry.ID);
+      keep(readText(cursor_, "id", entry.ID));
     } else if (json::keyMatchesField(key, "fileName")) {
-      status = readText(cursor_, "fileName", entry.FileName);
+      keep(readText(cursor_, "fileName", entry.FileName));
     } else if (json::keyMatchesField(key, "outputDir")) {
-      status = readText(cursor_, "outputDir", entry.OutputDir);
+      keep(readText(cursor_, "outputDir", entry.OutputDir));
     } else if (json::keyMatchesField(key, "messageContent")) {
       entry.MessageContent = cursor_.skipValue();
     } else if (json::keyMatchesField(key, "expectedToFail")) {
-      status = readFlag(cursor_, "expectedToFail", entry.ExpectedToFail);
+      keep(readFlag(cursor_, "expectedToFail", entry.ExpectedToFail));
     } else if (json::keyMatchesField(key, "description")) {
-      status = readText(cursor_, "description", entry.Description);
+      keep(readText(cursor_, "description", entry.Description));
     } else if (json::keyMatchesField(key, "ignore")) {
-      std::optional<IgnoreProblem> problem = readIgnore(cursor_, entry.Ignore);
-      if (problem && !ignoreProblem) ignoreProblem = std::move(problem);
+      keep(readIgnore(cursor_, entry.Ignore));
+    } else if (json::keyMatchesField(key, "expect")) {
+      const std::size_t offset = valueOffset(cursor_);
+      keep(faultAt(offset, readExpect(cursor_, entry.Expect)));
+    } else if (json::keyMatchesField(key, "maxMs")) {
+      const std::size_t offset = valueOffset(cursor_);
+      keep(faultAt(offset, readMaxMs(cursor_, entry.MaxMs)));
     } else if (json::keyMatchesField(key, "verify")) {
-      status = readOptionalFlag(cursor_, "verify", entry.Verify);
+      keep(readOptionalFlag(cursor_, "verify", entry.Verify));
     } else if (json::keyMatchesField(key, "signedContent")) {
-      std::optional<IgnoreProblem> problem;
-      status = readContentPath(cursor_, entry.SignedContent, problem);
-      if (problem && !ignoreProblem) ignoreProblem = std::move(problem);
+      keep(readContentPath(cursor_, entry.SignedContent));
     } else if (json::keyMatchesField(key, "signedContentFile")) {
-      status = readText(cursor_, "signedContentFile", entry.SignedContentFile);
+      keep(readText(cursor_, "signedContentFile", entry.SignedContentFile));
     } else {
       cursor_.skipValue();
       if (!json::keyMatchesField(key, "comment") && !warnedKeys_.contains(key)) unknownKeys_.push_back(key);
     }
   }
-  if (ignoreProblem) {
-    return common::Error{ignoreProblem->subject + " of entry " + entryName(entry, position) + " " +
-                         ignoreProblem->predicate};
-  }
-  if (!status.ok()) return status;
+  if (fault) return fault;
   for (std::string& unknown : unknownKeys_) {
     if (!warnedKeys_.insert(unknown).second) continue;  // twice in this entry
     out_.warnings.push_back("Warning: the key " + unknown + " of entry " + entryName(entry, position) +
                             " is not one that testar reads");
   }
-  return common::Status();
+  return std::nullopt;
 }
 
 }  // namespace
 
 common::Result<DecodedCatalogue> decodeTestMessages(std::string_view text, const std::string& path) {
+  if (std::optional<std::string> utf16 = utf16Fault(path, text)) return common::Error{std::move(*utf16)};
   DocumentCursor cursor(text);
   std::size_t invalidUtf8 = std::string_view::npos;
-  if (common::Status valid = cursor.validate(&invalidUtf8); !valid.ok()) return valid.error();
+  if (common::Status valid = cursor.validate(&invalidUtf8); !valid.ok()) {
+    return common::Error{path + ": " + valid.message()};
+  }
   DecodedCatalogue decoded;
   if (invalidUtf8 != std::string_view::npos) {
     const json::TextPosition where = json::textPosition(text, invalidUtf8);
@@ -239,12 +261,17 @@ common::Result<DecodedCatalogue> decodeTestMessages(std::string_view text, const
   }
   Token top = cursor.peek();
   if (top == Token::kNull) return decoded;
-  if (top != Token::kArray) return typeError(top, "a list of test messages");
+  if (top != Token::kArray) {
+    const Fault fault = wrongKind(cursor, top, "a list of test messages");
+    return common::Error{faultPlace(path, text, fault.offset, 0, "") + ": " + fault.description};
+  }
   Decoder decoder(cursor, decoded);
   cursor.enterArray();
   for (std::size_t position = 1; cursor.nextElement(); ++position) {
     TestMessage entry;
-    if (common::Status status = decoder.readEntry(position, entry); !status.ok()) return status.error();
+    if (MaybeFault fault = decoder.readEntry(position, entry)) {
+      return common::Error{faultPlace(path, text, fault->offset, position, entry.ID) + ": " + fault->description};
+    }
     decoded.messages.push_back(std::move(entry));
   }
   return decoded;
@@ -252,7 +279,13 @@ common::Result<DecodedCatalogue> decodeTestMessages(std::string_view text, const
 
 common::Result<std::unique_ptr<Catalogue>> loadTestMessages(const std::string& path) {
   common::Result<std::string> text = platform::readFile(path);
-  if (!text.ok()) return common::Error{"Error reading test messages file: " + text.message()};
+  if (!text.ok()) {
+    std::string message = "Error reading test messages file: " + text.message();
+    if (text.kind() == common::ErrorKind::kNotFound && path == config::TestMessagesFile) {
+      message += "; it is the default catalogue (-t FILE names another)";
+    }
+    return common::Error{std::move(message)};
+  }
   auto catalogue = std::make_unique<Catalogue>();
   catalogue->text = std::move(text).value();
   common::Result<DecodedCatalogue> decoded = decodeTestMessages(catalogue->text, path);

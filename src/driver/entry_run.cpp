@@ -23,6 +23,8 @@ requests::JudgedTest runEntry(connection::MessageChannel& ws, const TestMessage&
   test.expectedToFail = message.ExpectedToFail;
   test.description = message.Description;
   test.ignore = &message.Ignore;
+  if (!message.Expect.empty()) test.expect = &message.Expect;
+  test.maxMs = message.MaxMs ? std::chrono::milliseconds(*message.MaxMs) : settings.maxMs;
   test.filesRewrittenLater = context.filesRewrittenLater;
   test.correlations = context.correlations;
   if (context.signingAnchors != nullptr && verifiesSignatures(message, settings)) {

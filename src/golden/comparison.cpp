@@ -3,6 +3,7 @@
 #include "config/run_files.h"
 #include "golden/file_names.h"
 #include "golden/form.h"
+#include "golden/ignored_text.h"
 #include "golden/line_ends.h"
 #include "golden/log_entries.h"
 #include "golden/received_file.h"
@@ -12,7 +13,7 @@ namespace golden {
 
 GoldenOutcome testGoldenFile(json::MaybeObject&& response, const std::string& messageID,
                              const std::string& goldenDir, logging::LineLogger& detailedLogger,
-                             const SideBySideLimits* rows) {
+                             const SideBySideLimits* rows, const config::ResponsePaths& ignored) {
   GoldenOutcome outcome;
   outcome.path = goldenFilePath(goldenDir, messageID);
   const std::string& path = outcome.path;
@@ -36,6 +37,7 @@ GoldenOutcome testGoldenFile(json::MaybeObject&& response, const std::string& me
     return outcome;
   }
   readCrLfAsLf(golden.value());
+  ignoreValuesInText(golden.value(), ignored);
   if (golden.value() == form) {
     removeStaleReceived(path);
     outcome.result = GoldenOutcome::Result::kMatches;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 
+#include "config/response_paths.h"
 #include "golden/outcome.h"
 #include "json/value.h"
 #include "logging/line_logger.h"
@@ -29,8 +30,12 @@ struct SideBySideLimits {
 /// readable diff), which is also the problem. The response is consumed: it
 /// is released as soon as its golden form is built, before the golden file
 /// is read. With `rows`, a mismatch also gives the two side by side.
+/// `ignored` are the paths whose values the response's golden form ignores
+/// already: they are ignored in the golden file's text too (ignored_text.h),
+/// so that a golden file recorded before they were ignored still compares.
 GoldenOutcome testGoldenFile(json::MaybeObject&& response, const std::string& messageID,
                              const std::string& goldenDir, logging::LineLogger& detailedLogger,
-                             const SideBySideLimits* rows = nullptr);
+                             const SideBySideLimits* rows = nullptr,
+                             const config::ResponsePaths& ignored = config::ResponsePaths());
 
 }  // namespace golden

@@ -35,6 +35,9 @@ class DocumentCursor {
 
   /// The kind of the next value, skipping white space. REQUIRES: validated.
   Token peek();
+  /// The offset of the cursor in the document: after peek(), that of the
+  /// next value's first byte.
+  std::size_t offset() const { return pos_; }
   /// Consumes null, true or false.
   void skipLiteral();
   /// Consumes a string and returns it decoded.

@@ -51,6 +51,18 @@ common::Result<MaybeObject> readRequest(std::string_view content) try {
   return outOfMemory();
 }
 
+common::Result<Value> readValue(std::string_view text) try {
+  detail::Input input(text);
+  detail::ValueBuilder builder(detail::ValueBuilder::Numbers::kText);
+  detail::ParseOptions options;
+  options.requireEnd = true;
+  common::Status status = detail::parseValue(input, builder, options);
+  if (!status.ok()) return status.error();
+  return builder.take();
+} catch (const std::bad_alloc&) {
+  return outOfMemory();
+}
+
 common::Result<MaybeObject> readResponse(ByteSource& source, std::string* rest) try {
   detail::Input input(source);
   detail::ValueBuilder builder(detail::ValueBuilder::Numbers::kText);

@@ -23,6 +23,12 @@ namespace json {
 /// exhaustion is kOutOfMemory.
 common::Result<MaybeObject> readRequest(std::string_view content);
 
+/// Reads exactly one value of any kind, with optional white space around
+/// it, its numbers kept as their exact text (as a response's are): the form
+/// in which a value written in the catalogue is compared with a response's.
+/// Fails as readRequest does on anything else.
+common::Result<Value> readValue(std::string_view text);
+
 /// Supplies a response's bytes piece by piece (the payloads of the messages
 /// arriving on the signer connection).
 class ByteSource {

@@ -35,6 +35,13 @@ struct ExcerptLimits {
 /// within the limits however large the value's strings are.
 bool appendExcerptForm(std::string& out, const MaybeObject& object, ExcerptLimits limits);
 
+/// Short form, for one line of a message: compact JSON as the golden form
+/// writes its scalars (no white space, <, > and & as they are), at most
+/// `limit` bytes of it, never half a character; a longer form ends with
+/// "\u2026" after its first bytes. Work stays within the limit however
+/// large the value is.
+void appendShortForm(std::string& out, const Value& value, std::size_t limit);
+
 /// Detailed-log rendering: map[k:v k2:v2], [a b], strings raw, <nil> for null,
 /// number text as received, doubles shortest with exponent form outside
 /// [1e-4, 1e6) (1e+06, 1e-05). An absent object renders as map[].

@@ -47,6 +47,10 @@ table.diff tr.gap td{background:var(--gap);color:var(--muted);text-align:center;
 .tests .head{font-weight:600;border-bottom:2px solid var(--line);position:sticky;top:0;background:#fff}
 .tests span{overflow-wrap:anywhere}
 .tests span:nth-child(5){text-align:right;white-space:nowrap}
+.tests .d{display:block;color:var(--muted);font-size:.9em}
+p.description{margin:.3rem 0;font-style:italic}
+table.times th,table.times td{text-align:left;padding:.2rem .8rem .2rem 0;border-bottom:1px solid #eaeef2}
+table.times td:nth-child(n+2):nth-child(-n+4){text-align:right;font-variant-numeric:tabular-nums}
 footer{margin-top:2rem;color:var(--muted);font-size:.85rem}
 )css";
 

@@ -1,8 +1,11 @@
 #include "report/html_report.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <string_view>
+#include <vector>
 
 #include "golden/file_names.h"
 #include "report/content_hash.h"
@@ -55,6 +58,7 @@ class Page {
     totals();
     out_ += "</header>\n<main>\n";
     failures();
+    commandTimes();
     allTests();
     out_ += "</main>\n<footer>Written by testar. A failed test shows at most ";
     out_ += std::to_string(requests::kEvidenceSize / 1024);
@@ -72,7 +76,7 @@ class Page {
   std::size_t sizeHint() const {
     std::size_t size = 16384 + kReportStyle.size() + kReportScript.size();
     for (const requests::Verdict& v : verdicts_) {
-      size += kRowMarkup + v.id.size() + v.command.size() + v.cause.size();
+      size += kRowMarkup + v.id.size() + v.command.size() + v.cause.size() + v.description.size();
       if (!v.passed()) size += 2 * kRowMarkup + v.id.size() + v.cause.size() + v.detail.size();
     }
     for (const NotRunTest& t : notRun_) size += kRowMarkup + t.id.size() + t.command.size() + 40;
@@ -224,6 +228,11 @@ class Page {
     out_ += "</span> <span class=\"time\">";
     appendSeconds(out_, verdict.elapsed.count());
     out_ += " s</span></summary>\n";
+    if (!verdict.description.empty()) {
+      out_ += "<p class=\"description\">";
+      text(verdict.description);
+      out_ += "</p>\n";
+    }
     if (evidence != nullptr) {
       links(*evidence);
       if (!evidence->goldenDiff.empty()) goldenDiff(*evidence);
@@ -337,6 +346,47 @@ class Page {
     out_ += "</tbody></table>\n";
   }
 
+  /// The times of the tests that ran, per command in byte order of the
+  /// commands: how many, the median, the 95th percentile (the nearest rank)
+  /// and the slowest test, so that a slower signer shows between runs.
+  void commandTimes() {
+    if (verdicts_.empty()) return;
+    std::map<std::string_view, std::vector<std::size_t>> byCommand;
+    for (std::size_t i = 0; i < verdicts_.size(); ++i) byCommand[verdicts_[i].command].push_back(i);
+    out_ += "<section id=\"times\">\n<h2>Times per command</h2>\n<table class=\"times\">\n<thead><tr>"
+            "<th>Command</th><th>Tests</th><th>Median (s)</th><th>95th percentile (s)</th><th>Slowest</th>"
+            "</tr></thead>\n<tbody>\n";
+    std::vector<double> times;
+    for (const auto& [command, indexes] : byCommand) {
+      times.clear();
+      std::size_t slowest = indexes.front();
+      for (std::size_t i : indexes) {
+        times.push_back(verdicts_[i].elapsed.count());
+        if (verdicts_[i].elapsed > verdicts_[slowest].elapsed) slowest = i;
+      }
+      std::sort(times.begin(), times.end());
+      const std::size_t n = times.size();
+      const double median = n % 2 == 1 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+      const double percentile95 = times[(95 * n + 99) / 100 - 1];
+      out_ += "<tr><td>";
+      if (command.empty()) {
+        out_ += "<span class=\"note\">(none)</span>";
+      } else {
+        text(command);
+      }
+      out_ += "</td><td>" + std::to_string(n) + "</td><td>";
+      appendSeconds(out_, median);
+      out_ += "</td><td>";
+      appendSeconds(out_, percentile95);
+      out_ += "</td><td><span class=\"id\">";
+      text(verdicts_[slowest].id);
+      out_ += "</span> ";
+      appendSeconds(out_, verdicts_[slowest].elapsed.count());
+      out_ += " s</td></tr>\n";
+    }
+    out_ += "</tbody></table>\n</section>\n";
+  }
+
   /// A row of the table of all tests: its kind's class and five cells.
   void rowStart(const char* kind) {
     out_ += "<div class=\"";
@@ -373,6 +423,11 @@ class Page {
       if (!passed) out_ += "<a href=\"#failure-" + std::to_string(index) + "\">";
       text(verdict.id);
       if (!passed) out_ += "</a>";
+      if (!verdict.description.empty()) {
+        out_ += "<span class=\"d\">";
+        text(verdict.description);
+        out_ += "</span>";
+      }
       out_ += "</span><span>";
       text(verdict.command);
       out_ += "</span><span>";

@@ -92,9 +92,12 @@ JUnitSuite VerdictTally::junitSuite(std::string timestamp, double seconds) const
       VerdictText text = verdictText(verdict);
       test.message = oneLine(text.reason);
       test.type = std::move(text.type);
-      test.body = std::move(text.story);
+      test.body = text.description.empty() ? std::move(text.story)
+                                           : "Description: " + text.description + "\n" + text.story;
     } else if (verdict.kind == requests::Verdict::Kind::kExpectedFailure) {
       test.output = "expected failure";
+    } else if (verdict.kind == requests::Verdict::Kind::kExpectedCancellation) {
+      test.output = "expected cancellation";
     }
     suite.cases.push_back(std::move(test));
   }
@@ -106,7 +109,9 @@ std::vector<std::string> VerdictTally::failureLines() const {
   for (const requests::Verdict& verdict : kept_) {
     if (verdict.passed()) continue;
     if (lines.empty()) lines.push_back("Falhas:");
-    lines.push_back("  " + verdict.id + ": " + oneLine(verdictText(verdict).reason));
+    const VerdictText text = verdictText(verdict);
+    lines.push_back("  " + verdict.id + ": " + oneLine(text.reason));
+    if (!text.description.empty()) lines.push_back("    " + oneLine(text.description));
   }
   std::vector<std::string> runLines;
   for (const RunProblem& problem : problems_) {

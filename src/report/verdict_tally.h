@@ -47,7 +47,7 @@ class VerdictTally {
   long long unwrittenSignedFiles() const { return unwrittenSignedFiles_; }
 
   /// "Falhas:" and "  ID: reason" (the reason on one line) for each failed
-  /// test, in order, then for each test answered again after its verdict;
+  /// test, in order, each followed by "    description" when it has one, then for each test answered again after its verdict;
   /// nothing when there is none. Then the line of every other problem of
   /// the run ("Run failed: ...").
   std::vector<std::string> failureLines() const;
@@ -71,7 +71,8 @@ class VerdictTally {
   /// The JUnit report of the verdicts kept (a run made with `keepAll`), for a
   /// run that started at `timestamp` (local, "2026-12-16T05:23:43") and took
   /// `seconds`. A failed case has the reason on one line as its message, the
-  /// kind's name as its type and the whole story as its text. The problems
+  /// kind's name as its type and the whole story as its text, after
+  /// "Description: ..." and a line break when the test has a description. The problems
   /// of the run are left to the caller (problemCase).
   JUnitSuite junitSuite(std::string timestamp, double seconds) const;
 

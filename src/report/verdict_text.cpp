@@ -1,7 +1,9 @@
 #include "report/verdict_text.h"
 
+#include <cmath>
 #include <string_view>
 #include <vector>
+#include <utility>
 
 #include "golden/file_names.h"
 #include "report/line_text.h"
@@ -29,6 +31,38 @@ std::string withDescription(std::string_view what, const std::string& descriptio
   std::string text(what);
   if (!description.empty()) text += ": " + description;
   return text;
+}
+
+/// The unmet expectations of `v`: the first, and how many more.
+std::string unmetReason(const requests::Verdict& v) {
+  if (v.unmetExpectations.empty()) return "";
+  std::string reason = unmetText(v.unmetExpectations.front());
+  if (v.unmetExpectations.size() > 1) reason += " (and " + std::to_string(v.unmetExpectations.size() - 1) + " more)";
+  return reason;
+}
+
+/// The story of `v`'s unmet expectations, one a line; "" when there is none.
+std::string unmetStory(const requests::Verdict& v) {
+  std::string story;
+  if (v.unmetExpectations.empty()) return story;
+  story = "The answer to message ID " + v.id + " did not meet " +
+          (v.unmetExpectations.size() == 1 ? std::string("an expectation")
+                                           : std::to_string(v.unmetExpectations.size()) + " expectations") +
+          ":";
+  for (const requests::UnmetExpectation& unmet : v.unmetExpectations) story += "\n  " + unmetText(unmet);
+  return story;
+}
+
+/// `story`, then the unmet expectations of a verdict that failed otherwise.
+std::string withUnmet(std::string story, const requests::Verdict& v) {
+  const std::string unmet = unmetStory(v);
+  if (unmet.empty()) return story;
+  return story.empty() ? unmet : story + "\n" + unmet;
+}
+
+std::string tooSlow(const requests::Verdict& v) {
+  return "took " + millisecondsText(v.answerTook) + ", limit " +
+         millisecondsText(std::chrono::duration<double>(v.maxMs));
 }
 
 std::string answeredTimes(int messages) {
@@ -59,7 +93,34 @@ std::string signatureStory(const requests::Verdict& verdict) {
 
 }  // namespace
 
-VerdictText verdictText(const requests::Verdict& v) {
+std::string unmetText(const requests::UnmetExpectation& unmet) {
+  return unmet.path + ": expected " + unmet.expected + ", came " + unmet.came;
+}
+
+std::string millisecondsText(std::chrono::duration<double> duration) {
+  const double milliseconds = std::ceil(duration.count() * 1000);
+  const std::string digits =
+      std::to_string(milliseconds > 0 && std::isfinite(milliseconds) ? static_cast<long long>(milliseconds) : 0);
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text + " ms";
+}
+
+namespace {
+
+/// The texts of a verdict that its kind decides.
+struct KindText {
+  std::string line;
+  std::string reason;
+  std::string type;
+  std::string story;
+};
+
+/// The texts of `v` but the description.
+KindText kindText(const requests::Verdict& v) {
   // Each kind: {line, reason, type, story}.
   switch (v.kind) {
     case Kind::kSuccess:
@@ -107,6 +168,19 @@ VerdictText verdictText(const requests::Verdict& v) {
       appendEscaped(line, inShort);
       return {std::move(line), "Signature not verified: " + inShort, "Signature not verified", signatureStory(v)};
     }
+    case Kind::kExpectedCancellation:
+      return {statusLine(v, "Success (" + withDescription("Expected Cancellation", v.description) + ")"), "",
+              "Expected cancellation", ""};
+    case Kind::kExpectationNotMet: {
+      std::string line = "ID: " + v.id + ", Status: Failure (Expectation not met: ";
+      appendEscaped(line, unmetReason(v));
+      line += "), Command: " + v.command;
+      return {std::move(line), "Expectation not met: " + unmetReason(v), "Expectation not met", ""};
+    }
+    case Kind::kTooSlow:
+      return {statusLine(v, "Failure (Too slow: " + tooSlow(v) + ")"), "Too slow: " + tooSlow(v), "Too slow",
+              "The signer answered message ID " + v.id + " in " + millisecondsText(v.answerTook) +
+                  "; its limit is " + millisecondsText(std::chrono::duration<double>(v.maxMs))};
     case Kind::kMoreThanOneAnswer: {
       const int messages = v.surplusMessages + 1;
       return {failureLine(v, answeredTimes(messages)), answeredTimes(messages), "More than one answer",
@@ -115,6 +189,18 @@ VerdictText verdictText(const requests::Verdict& v) {
     }
   }
   return {statusLine(v, "Failure"), "Failure: " + v.cause, "Failure", v.detail};
+}
+
+}  // namespace
+
+VerdictText verdictText(const requests::Verdict& v) {
+  KindText kind = kindText(v);
+  VerdictText text{std::move(kind.line), std::move(kind.reason), std::move(kind.type), std::move(kind.story), ""};
+  if (!v.passed()) {
+    text.story = withUnmet(std::move(text.story), v);
+    if (v.kind != Kind::kShouldHaveFailed) text.description = v.description;
+  }
+  return text;
 }
 
 std::string syntheticLine(const requests::Verdict& verdict) { return verdictText(verdict).line; }

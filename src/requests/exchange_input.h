@@ -3,11 +3,13 @@
 // files).
 #pragma once
 
+#include <chrono>
 #include <string_view>
 
 #include "config/response_paths.h"
 #include "requests/correlation.h"
 #include "signatures/trust_anchors.h"
+#include "requests/expectations.h"
 
 namespace requests {
 
@@ -20,6 +22,8 @@ struct ExchangeInput {
   bool expectedToFail = false;   ///< The signer should report an error.
   std::string_view description;  ///< Shown when it is expected to fail.
   const config::ResponsePaths* ignore = nullptr;  ///< Its own paths that the golden form ignores (none: null).
+  const Expectations* expect = nullptr;  ///< What its answer must hold (none: null).
+  std::chrono::milliseconds maxMs{0};    ///< The longest its answer may take (0: no limit).
   /// A later test of the run writes the same files (its id, or where file
   /// names ignore case the same id in another case): a ".received" file this
   /// test keeps will not hold its response when the run ends.

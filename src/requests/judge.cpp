@@ -1,5 +1,7 @@
 #include "requests/judge.h"
 
+#include <utility>
+
 namespace requests {
 namespace {
 
@@ -24,17 +26,43 @@ Kind defaultKind(bool expectedToFail, bool hasError) {
   return hasError ? Kind::kFailure : Kind::kSuccess;
 }
 
+/// What every answer is checked for once its kind is known: a verdict that
+/// would pass fails on an unmet expectation (what the test itself asks of
+/// its answer), then on a signed output that failed verification, then on a
+/// slow answer, then on more messages than one answer, then on the rest of
+/// what the signer sent not coming in time; one that failed keeps its kind.
+Verdict checkedAnswer(Verdict verdict, const ExchangeInput& test, const ExchangeOutcome& exchange) {
+  verdict.unmetExpectations = exchange.unmetExpectations;
+  if (verdict.passed() && !verdict.unmetExpectations.empty()) verdict.kind = Kind::kExpectationNotMet;
+  if (verdict.passed() && !exchange.signatureFailures.empty()) {
+    verdict.kind = Kind::kSignatureNotVerified;
+    verdict.signatureFailures = exchange.signatureFailures;
+  }
+  if (verdict.passed() && test.maxMs.count() > 0 && exchange.answerTook > test.maxMs) {
+    verdict.kind = Kind::kTooSlow;
+    verdict.maxMs = test.maxMs;
+    verdict.answerTook = exchange.answerTook;
+  }
+  if (verdict.passed() && exchange.surplusMessages > 0) verdict.kind = Kind::kMoreThanOneAnswer;
+  if (verdict.passed() && exchange.restUnknown) {
+    // Nothing proves that this answer was the signer's only one.
+    verdict.kind = Kind::kTimeout;
+    verdict.timeLimit = exchange.timeLimit;
+    verdict.detail = exchange.restDetail;
+  }
+  return verdict;
+}
+
 }  // namespace
 
 Verdict judge(const ExchangeInput& test, const ExchangeOutcome& exchange,
               const std::optional<GoldenOutcome>& golden) {
-  const int surplusMessages = exchange.surplusMessages;
   Verdict verdict;
   verdict.id = test.messageID;
   verdict.command = exchange.command;
   verdict.description = test.description;
   verdict.unaskedMessages = exchange.unaskedMessages;
-  verdict.surplusMessages = surplusMessages;
+  verdict.surplusMessages = exchange.surplusMessages;
   verdict.withoutBarrier = exchange.withoutBarrier;
   verdict.unwrittenSignedFiles = exchange.unwrittenSignedFiles;
   verdict.elapsed = exchange.elapsed;
@@ -51,6 +79,10 @@ Verdict judge(const ExchangeInput& test, const ExchangeOutcome& exchange,
       verdict.timeLimit = exchange.timeLimit;
       break;
     case ExchangeOutcome::Ending::kCancelled:
+      if (test.expect != nullptr && expectsCancellation(*test.expect)) {
+        verdict.kind = Kind::kExpectedCancellation;
+        return checkedAnswer(std::move(verdict), test, exchange);
+      }
       verdict.kind = Kind::kCancelled;
       break;
     case ExchangeOutcome::Ending::kAnswered:
@@ -66,18 +98,7 @@ Verdict judge(const ExchangeInput& test, const ExchangeOutcome& exchange,
         verdict.kind = defaultKind(test.expectedToFail, exchange.error.has_value());
         if (verdict.kind == Kind::kFailure) verdict.error = exchange.error;
       }
-      if (verdict.passed() && !exchange.signatureFailures.empty()) {
-        verdict.kind = Kind::kSignatureNotVerified;
-        verdict.signatureFailures = exchange.signatureFailures;
-      }
-      if (verdict.passed() && surplusMessages > 0) verdict.kind = Kind::kMoreThanOneAnswer;
-      if (verdict.passed() && exchange.restUnknown) {
-        // Nothing proves that this answer was the signer's only one.
-        verdict.kind = Kind::kTimeout;
-        verdict.timeLimit = exchange.timeLimit;
-        verdict.detail = exchange.restDetail;
-      }
-      return verdict;
+      return checkedAnswer(std::move(verdict), test, exchange);
   }
   verdict.cause = exchange.cause;
   verdict.detail = exchange.detail;

@@ -18,9 +18,14 @@ namespace requests {
 /// unreadable, failure, timeout, cancelled). An answer is judged by the golden
 /// step when there is one (updated, not written, matches, not found,
 /// differs), else by its `error` key against the test's expectation (success,
-/// failure, expected failure, should have failed). A verdict that passes
-/// becomes kSignatureNotVerified when a signed output failed verification
-/// (exchange.signatureFailures), and one that still passes kMoreThanOneAnswer when exchange.surplusMessages > 0, or kTimeout
+/// failure, expected failure, should have failed). A cancelled answer is
+/// kExpectedCancellation when test.expect asks for it (expectsCancellation),
+/// and is then checked as an answer. A verdict that passes becomes
+/// kExpectationNotMet when exchange.unmetExpectations is not empty, then
+/// kSignatureNotVerified when a signed output failed verification
+/// (exchange.signatureFailures), then kTooSlow when exchange.answerTook
+/// passed test.maxMs (when it is set), then kMoreThanOneAnswer when
+/// exchange.surplusMessages > 0, or kTimeout
 /// when the rest of what the signer sent for it did not come in time
 /// (exchange.restUnknown): a pass must be proven. One that failed keeps its
 /// kind. A golden mismatch of a test whose files a later test rewrites

@@ -41,6 +41,9 @@ struct ExchangeOutcome {
   Pairing pairing = Pairing::kNoAnswer;      ///< What pairs the answer with the request.
   /// kAnswered, with verification on: the signed outputs that failed it, in order.
   std::vector<SignatureFailure> signatureFailures;
+  /// kAnswered, kCancelled: the test's expectations that the answer did not meet.
+  std::vector<UnmetExpectation> unmetExpectations;
+  std::chrono::duration<double> answerTook{};  ///< kAnswered, kCancelled: from the request sent to the answer read.
 };
 
 }  // namespace requests

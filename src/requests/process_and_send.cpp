@@ -16,6 +16,7 @@
 #include "requests/correlation.h"
 #include "requests/detached_content.h"
 #include "requests/evidence.h"
+#include "requests/expectations.h"
 #include "requests/golden_summaries.h"
 #include "requests/judge.h"
 #include "requests/signature_checks.h"
@@ -139,6 +140,7 @@ class Exchange {
     answerTime_.answered = answered;
     answerTime_.at = Clock::now();
     answerTime_.took = answerTime_.at - sent;
+    if (answered) outcome_.answerTook = answerTime_.took;
     const std::uint64_t afterAnswer = ws_.bytesReceived();
     // The barrier is set at once (a ping anew, if the signer answered the
     // request's ping early), so that its pong is on its way while the answer
@@ -174,10 +176,10 @@ class Exchange {
   /// the answer is the test's, as one before the barrier's pong would be.
   void settle() {
     if (settings_.settle.count() <= 0) return;
-    const Clock::time_point until = answerTime_.at + settings_.settle;
+    const Clock::time_point until = connection::pointAfter(answerTime_.at, settings_.settle);
     outcome_.surplusMessages += discard(
         [&](std::string& message) { return ws_.awaitMessage(message, until, readDeadline_); },
-        "after the response for message ID ");
+        "after the response for message ID ", true);
   }
 
   /// How a taking of messages ended.
@@ -196,7 +198,7 @@ class Exchange {
     Taking taking;
     outcome_.surplusMessages = discard(
         [&](std::string& message) { return ws_.takeSurplusMessage(message, readDeadline_); },
-        "after the response for message ID ", &taking);
+        "after the response for message ID ", true, &taking);
     if (!taking.failure) return;
     if (ws_.bytesReceived() - afterAnswer > taking.bytes) {
       ++outcome_.surplusMessages;
@@ -240,19 +242,22 @@ class Exchange {
   int discardWaiting() {
     const Clock::time_point finishBy = connection::deadlineAfter(settings_.testTimeout);
     return discard([&](std::string& message) { return ws_.takeWaitingMessage(message, finishBy); },
-                   "before message ID ");
+                   "before message ID ", false);
   }
 
   /// Takes messages with `take(message)` until none is left, logging each
   /// one that is not blank as "Discarded unexpected message from the signer
   /// " + `where` + the id; with -correlate, one that carries an earlier
-  /// test's key is that test's (lateAnswer) and is not counted. A failure
-  /// ends the taking (a connection that fails meanwhile, a message that
-  /// never finished arriving or the signer gone, is logged as any failed
-  /// read, lost, and reopened before the next send); `taking`, when given,
-  /// tells how it ended. Returns how many were counted.
+  /// test's key is that test's (lateAnswer) and is not counted, and one that
+  /// carries a key no test sent is nobody's: with `afterAnswer` (messages
+  /// that would otherwise be this test's further answers) it is counted in
+  /// outcome_.unaskedMessages instead. A failure ends the taking (a
+  /// connection that fails meanwhile, a message that never finished
+  /// arriving or the signer gone, is logged as any failed read, lost, and
+  /// reopened before the next send); `taking`, when given, tells how it
+  /// ended. Returns how many were counted (but those counted as unasked).
   template <typename Take>
-  int discard(Take take, const char* where, Taking* taking = nullptr) {
+  int discard(Take take, const char* where, bool afterAnswer, Taking* taking = nullptr) {
     int discarded = 0;
     while (!ws_.lost()) {
       std::string message;
@@ -269,11 +274,16 @@ class Exchange {
       if (!taken.value()) break;
       if (taking != nullptr) taking->bytes += message.size();
       if (isBlank(message)) continue;
-      if (const std::string* earlier = earlierTestOf(message)) {
-        lateAnswer(*earlier, message);
+      const Owner owner = ownerOf(message);
+      if (owner.earlierTest != nullptr) {
+        lateAnswer(*owner.earlierTest, message);
         continue;
       }
-      ++discarded;
+      if (afterAnswer && owner.nobody) {
+        ++outcome_.unaskedMessages;
+      } else {
+        ++discarded;
+      }
       detailed_.logWith([&](std::string& line) {
         line += "Discarded unexpected message from the signer ";
         line += where;
@@ -331,14 +341,12 @@ class Exchange {
       if (!ownKey_) return true;
       const std::optional<std::string> key = correlationKey(response, settings_.correlation->response);
       if (key == ownKey_) return true;
-      std::string rendering;
-      json::appendRendering(rendering, response);
       if (!key) {
-        receiveFailure(Ending::kFailed, "the answer does not carry " + settings_.correlation->request.text +
-                                            "'s value at " + settings_.correlation->response.text + ": " +
-                                            rendering);
+        answerWithoutKey(response);
         return false;
       }
+      std::string rendering;
+      json::appendRendering(rendering, response);
       if (const std::string* earlier = test_.correlations ? test_.correlations->sender(*key) : nullptr) {
         lateAnswer(*earlier, rendering);
       } else {
@@ -349,15 +357,40 @@ class Exchange {
     }
   }
 
-  /// With -correlate, the earlier test whose key `message` carries; null
-  /// when it carries none, this test's, or one no test sent.
-  const std::string* earlierTestOf(std::string_view message) const {
-    if (!settings_.correlation || test_.correlations == nullptr) return nullptr;
+  /// With -correlate, an answer that does not carry the request's value
+  /// fails the test: the detailed log has it whole; the verdict, which lives
+  /// to the end of the run, keeps its start, and the report shows it as the
+  /// answer that came.
+  void answerWithoutKey(const json::MaybeObject& response) {
+    const std::string cause = "the answer does not carry " + settings_.correlation->request.text + "'s value at " +
+                              settings_.correlation->response.text;
+    const std::string prefix = "Error receiving response for message ID " + id_ + ": " + cause + ": ";
+    std::string line = prefix;
+    line.reserve(line.size() + json::renderingSize(response));
+    json::appendRendering(line, response);
+    detailed_.log(line);
+    std::string detail = prefix;
+    (void)text::appendCutText(detail, std::string_view(line).substr(prefix.size()), kEvidenceDetailSize);
+    failed(Ending::kFailed, cause, std::move(detail));
+    if (settings_.keepEvidence) keepResponseExcerpt(response);
+  }
+
+  /// Whose answer a message is, as far as its key (-correlate) tells.
+  struct Owner {
+    const std::string* earlierTest = nullptr;  ///< The earlier test whose key it carries.
+    bool nobody = false;                       ///< It carries a key that no test sent.
+  };
+
+  /// With -correlate, the owner of `message` by its key; neither when it
+  /// carries none (or is no JSON object), or this test's.
+  Owner ownerOf(std::string_view message) const {
+    if (!settings_.correlation || test_.correlations == nullptr) return {};
     common::Result<json::MaybeObject> value = json::readRequest(message);
-    if (!value.ok()) return nullptr;
+    if (!value.ok()) return {};
     const std::optional<std::string> key = correlationKey(value.value(), settings_.correlation->response);
-    if (!key || key == ownKey_) return nullptr;
-    return test_.correlations->sender(*key);
+    if (!key || key == ownKey_) return {};
+    const std::string* sender = test_.correlations->sender(*key);
+    return {sender, sender == nullptr};
   }
 
   /// An answer of the earlier test `earlier`, found while this one ran.
@@ -420,17 +453,17 @@ class Exchange {
   void takeAnswer(json::MaybeObject& response, const std::string& reqType) {
     if (isCancelled(response)) {
       outcome_.ending = Ending::kCancelled;
+      checkExpectations(response);
       return;
     }
     outcome_.ending = Ending::kAnswered;
     if (response) {
       for (const char* key : kVolatileKeys) response->erase(key);
     }
+    checkExpectations(response);
     // A response can hold a signature of tens of megabytes: the line is
     // written from the response itself rather than from a copy of it.
     detailed_.logGathered([&](common::LineParts& line) {
-      // Each piece outlives the line: a large one (an id of a megabyte) is
-      // referred to, not copied, so it must not be a temporary.
       line.append("Received response for message ID ");
       line.append(id_);
       line.append(": ");
@@ -497,12 +530,18 @@ class Exchange {
     return verified;
   }
 
+  /// What the test's `expect` finds unmet in the answer, before any golden
+  /// step changes or consumes it.
+  void checkExpectations(const json::MaybeObject& response) {
+    if (test_.expect != nullptr) outcome_.unmetExpectations = unmetExpectations(*test_.expect, response);
+  }
+
   /// Golden test mode's step; with evidence kept, the golden file's path
   /// and, for a mismatch, the kept response's path and the two side by side.
   void compareWithGoldenFile(json::MaybeObject&& response) {
     const golden::SideBySideLimits rows{3, kEvidenceLongestString, kEvidenceDiffSize};
     golden_ = golden::testGoldenFile(std::move(response), id_, settings_.goldenFilesDir, detailed_,
-                                     settings_.keepEvidence ? &rows : nullptr);
+                                     settings_.keepEvidence ? &rows : nullptr, ignorePaths());
     if (!settings_.keepEvidence) return;
     evidence_.goldenFile = golden_->path;
     if (golden_->result != golden::GoldenOutcome::Result::kDiffers) return;
@@ -527,6 +566,13 @@ class Exchange {
   void applyIgnorePaths(json::MaybeObject& response) const {
     golden::ignoreValues(response, settings_.ignorePaths);
     if (test_.ignore != nullptr) golden::ignoreValues(response, *test_.ignore);
+  }
+
+  /// The run's and the test's ignore paths, in the order they apply.
+  config::ResponsePaths ignorePaths() const {
+    config::ResponsePaths paths = settings_.ignorePaths;
+    if (test_.ignore != nullptr) paths.insert(paths.end(), test_.ignore->begin(), test_.ignore->end());
+    return paths;
   }
 
   static bool isCancelled(const json::MaybeObject& response) {

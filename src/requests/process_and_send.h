@@ -17,9 +17,10 @@ inline constexpr const char* kVolatileKeys[] = {"notAfterDateCertificate", "Sign
 /// whatever the signer sent that no request asked for, logs the request,
 /// sends it in the request wire form (reopening a connection an earlier test
 /// lost) and reads one JSON response within settings.testTimeout, alone in
-/// its message but for blanks. An answer that is not cancelled has its signed
-/// output files saved and goes through the golden-file step of the run's
-/// mode: in both golden modes the values at the test's and
+/// its message but for blanks. An answer, cancelled or not, is checked
+/// against the test's `expect` (requests/expectations.h) before anything
+/// changes it but the removal of the volatile keys; one that is not cancelled has its signed output files
+/// saved and goes through the golden-file step of the run's mode: in both golden modes the values at the test's and
 /// settings.ignorePaths' paths are replaced by "(ignored)" first, and update
 /// mode warns on the error output of a recorded error response for a test not
 /// expected to fail. Then every further message the signer sent for this

@@ -26,16 +26,19 @@ const std::string* senderOf(const std::string& message, const config::RunSetting
 }  // namespace
 
 std::chrono::steady_clock::duration runEndWait(std::chrono::duration<double> slowest, std::chrono::seconds limit) {
-  const auto twice = std::chrono::duration_cast<std::chrono::steady_clock::duration>(2 * slowest);
-  const std::chrono::steady_clock::duration longest = limit;
-  return std::min(std::max<std::chrono::steady_clock::duration>(twice, kShortestRunEndWait), longest);
+  using Duration = std::chrono::steady_clock::duration;
+  const auto twice = std::chrono::duration_cast<Duration>(2 * slowest);
+  // A limit of centuries does not fit the clock's unit: it bounds nothing then.
+  const Duration longest = limit < std::chrono::duration_cast<std::chrono::seconds>(Duration::max()) ? Duration(limit)
+                                                                                                      : Duration::max();
+  return std::min(std::max<Duration>(twice, kShortestRunEndWait), longest);
 }
 
 RunEndMessages awaitMessagesAfterTheLastAnswer(connection::MessageChannel& ws, const config::RunSettings& settings,
                                                const AnswersSeen& answers, const CorrelationBook* correlations,
                                                logging::LineLogger& detailed) {
   RunEndMessages found;
-  const auto until = answers.last() + runEndWait(answers.slowest(), settings.testTimeout);
+  const auto until = connection::pointAfter(answers.last(), runEndWait(answers.slowest(), settings.testTimeout));
   while (!ws.lost()) {
     std::string message;
     common::Result<bool> taken = ws.awaitMessage(message, until, connection::deadlineAfter(settings.testTimeout));

@@ -29,6 +29,15 @@ struct SignatureFailure {
   bool operator==(const SignatureFailure&) const = default;
 };
 
+/// One expectation of a test's `expect` that its answer did not meet, as
+/// plain facts (report::verdictText words them).
+struct UnmetExpectation {
+  std::string path;      ///< Where: the path as written, a "*" replaced by the element's key or index.
+  std::string expected;  ///< What it asked: "a text matching /PIN/", "a count of 3", "\"ok\"", ...
+  std::string came;      ///< What came there, short (a value cut to a line, "nothing", "a count of 2").
+  bool operator==(const UnmetExpectation&) const = default;
+};
+
 struct Verdict {
   /// What the verdict is; passed() tells the passing kinds.
   enum class Kind {
@@ -45,6 +54,9 @@ struct Verdict {
     kGoldenNotWritten,    ///< Update mode could not write the golden file (`cause`).
     kMoreThanOneAnswer,   ///< Would have passed, but the signer sent `surplusMessages` more messages for it.
     kSignatureNotVerified,  ///< Would have passed, but signed outputs failed verification (`signatureFailures`).
+    kExpectedCancellation,  ///< Answered with actionCanceled true, as its `expect` asked.
+    kExpectationNotMet,   ///< Would have passed, but the answer did not meet `unmetExpectations`.
+    kTooSlow,             ///< Would have passed, but its answer took `answerTook`, more than `maxMs`.
   };
 
   Kind kind = Kind::kFailure;
@@ -69,6 +81,12 @@ struct Verdict {
   bool withoutBarrier = false;  ///< The signer answers no pings: no barrier closed this test's answers.
   Pairing pairing = Pairing::kNoAnswer;  ///< What pairs its answer with its request.
   std::vector<SignatureFailure> signatureFailures;  ///< kSignatureNotVerified: each output that failed, in order.
+  /// The expectations of its `expect` that the answer did not meet (none
+  /// without `expect`); they decide kExpectationNotMet, and a verdict that
+  /// failed otherwise shows them in its story.
+  std::vector<UnmetExpectation> unmetExpectations;
+  std::chrono::milliseconds maxMs{0};        ///< kTooSlow: the limit of its answer's time.
+  std::chrono::duration<double> answerTook{};  ///< kTooSlow: from the request sent to the answer read.
 
   /// An answer came, and nothing proves it was this test's.
   bool pairingUnproven() const {
@@ -76,7 +94,8 @@ struct Verdict {
   }
 
   bool passed() const {
-    return kind == Kind::kSuccess || kind == Kind::kExpectedFailure || kind == Kind::kGoldenUpdated;
+    return kind == Kind::kSuccess || kind == Kind::kExpectedFailure || kind == Kind::kGoldenUpdated ||
+           kind == Kind::kExpectedCancellation;
   }
 };
 

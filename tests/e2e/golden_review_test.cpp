@@ -87,6 +87,36 @@ TEST_F(GoldenReviewTest, ASigningTimeThatChangesEveryRunPassesOnlyWhenIgnored) {
   EXPECT_THAT(file("arquivos-assinados/PDF-1.pdf"), StartsWith("%PDF-1.4\n% signed by the stand-in signer\n% signed at 20"));
 }
 
+// Golden files recorded before a value was ignored: -ignore or the entry's
+// ignore makes them pass without recording them again.
+TEST_F(GoldenReviewTest, IgnoringAValueLaterNeedsNoNewGoldenFiles) {
+  const std::string plain = catalogue({stampedEntry("PDF-1")});
+  ASSERT_EQ(runCatalogue(plain, {"-update"}).exitStatus, 0);
+  const std::string recorded = file("golden_files/PDF-1.golden");
+  ASSERT_THAT(recorded, HasSubstr("\"signingTime\": \"20"));
+
+  auto byOption = runCatalogue(plain, {"-test-golden", "-ignore", "signingTime,signature"});
+  EXPECT_EQ(byOption.exitStatus, 0) << byOption.out;
+  EXPECT_THAT(synthetic(), ElementsAre("ID: PDF-1, Status: Success, Command: sign"));
+  const std::string ignoring = catalogue({stampedEntry("PDF-1", R"(,"ignore":["signingTime","signature"])")});
+  auto byEntry = runCatalogue(ignoring, {"-test-golden"});
+  EXPECT_EQ(byEntry.exitStatus, 0) << byEntry.out;
+  EXPECT_FALSE(exists("golden_files/PDF-1.golden.received"));
+  EXPECT_EQ(file("golden_files/PDF-1.golden"), recorded) << "only read";
+
+  // Another change still fails, and the diff shows it, not the recorded time.
+  const std::string other = catalogue({stampedEntry("PDF-1", R"(,"ignore":["signingTime"])")});
+  auto changed = runCatalogue(other, {"-test-golden"});
+  EXPECT_EQ(changed.exitStatus, 1);
+  EXPECT_THAT(synthetic(), ElementsAre("ID: PDF-1, Status: Failure, Command: sign"));
+  for (const std::string& line : detailed()) {
+    EXPECT_THAT(line, testing::Not(testing::MatchesRegex(".*signingTime\": \"20.*"))) << "the time counts on neither side";
+  }
+  // The signature changed with the time it holds; the time stands ignored on both sides.
+  EXPECT_THAT(detailed(), Contains("!NOPREFIX!@@ -1,4 +1,4 @@"));
+  EXPECT_THAT(detailed(), Contains("!NOPREFIX!   \"signingTime\": \"(ignored)\""));
+}
+
 TEST_F(GoldenReviewTest, AcceptRecordsExactlyTheReviewedResponses) {
   auto withReplies = [](const std::string& a, const std::string& b) {
     return catalogue({scriptedEntry("A", a), scriptedEntry("B", b), scriptedEntry("C", R"({"same":true})")});
@@ -188,15 +218,15 @@ TEST_F(GoldenReviewTest, CataloguesFromWindowsEditorsLoadAndWhatTheyHoldIsSaid) 
 
   auto broken = runCatalogue("\xEF\xBB\xBF[\n{\"id\": \"a\",}\n]");
   EXPECT_EQ(broken.exitStatus, 1);
-  EXPECT_THAT(errors(broken), Contains("Error unmarshalling test messages: JSON syntax error at line 2, column 12 "
-                                       "(offset 16): expected a string key"));
+  EXPECT_THAT(errors(broken), Contains("Error unmarshalling test messages: cat.json: JSON syntax error at line 2, "
+                                       "column 12 (offset 16): expected a string key"));
 }
 
 TEST_F(GoldenReviewTest, AnIgnoreThatIsNotAListOfPathsEndsTheRun) {
   auto outcome = runCatalogue(R"([{"id":"A","ignore":"signature","messageContent":{}}])");
   EXPECT_EQ(outcome.exitStatus, 1);
-  EXPECT_THAT(errors(outcome), Contains("Error unmarshalling test messages: the ignore value of entry A is not a list "
-                                        "of texts (it is a string)"));
+  EXPECT_THAT(errors(outcome), Contains("Error unmarshalling test messages: cat.json, line 1, column 21, entry #1 "
+                                        "(id \"A\"): the ignore value is not a list of texts (it is a string)"));
   auto option = runTestar({"-ignore", "a..b"});
   EXPECT_EQ(option.exitStatus, 2);
   EXPECT_THAT(option.err, StartsWith("invalid value \"a..b\" for flag -ignore: the path \"a..b\" has an empty segment\n"));

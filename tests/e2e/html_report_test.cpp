@@ -75,7 +75,7 @@ TEST_F(HtmlReportTest, ABrowserShowsTheFailedTestFirstWithItsDiffAndRunsNothingF
   EXPECT_EQ(browser->evaluate("document.title"), "\"testar: 2 failed, 2 passed\"");
   // The failures come first, in catalogue order, before the table of all tests.
   EXPECT_EQ(browser->evaluate("[...document.querySelectorAll('main > section')].map(s => s.id)"),
-            "[\"failures\",\"tests\"]");
+            "[\"failures\",\"times\",\"tests\"]");
   EXPECT_EQ(browser->evaluate("[...document.querySelectorAll('#failures summary .id')].map(e => e.textContent)"),
             "[\"GOLD\"," + e2e::jsonString(hostileId()) + "]");
   // The first failure is open on its diff: the golden line and the response's, side by side.

@@ -82,6 +82,51 @@ TEST_F(RunTest, CatalogueFailuresEndTheRunAfterTheConnection) {
   }
 }
 
+TEST_F(RunTest, CatalogueFailuresSayWhereAndWhatToDo) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string content;  // empty: no file written
+    std::string fatal;    // the whole line; for a missing file, its start
+    std::string end;      // for a missing file, the end of the line ("": no word of a default)
+  };
+  const std::string utf16 = std::string("\xFF\xFE[\0]\0\r\0\n\0", 10);
+  const std::vector<Case> cases = {
+      {"the default catalogue is missing", {}, "",
+       "Error reading test messages file: open arquivos-de-teste/nao-interativas.json: ",
+       "; it is the default catalogue (-t FILE names another)"},
+      {"a catalogue named by -t is missing", {"-t", "missing.json"}, "",
+       "Error reading test messages file: open missing.json: ", ""},
+      {"a syntax error", {"-t", "cat.json"}, "[\n  {\"id\": \"a\",}\n]",
+       "Error unmarshalling test messages: cat.json: JSON syntax error at line 2, column 14 (offset 15): expected a "
+       "string key", ""},
+      {"a value of the wrong kind", {"-t", "cat.json"}, "[\n  {\"id\": \"T1\"},\n  {\"id\": \"T2\", \"fileName\": 7}\n]",
+       "Error unmarshalling test messages: cat.json, line 3, column 28, entry #2 (id \"T2\"): cannot unmarshal number "
+       "into field TestMessage.fileName of type string", ""},
+      {"a UTF-16 catalogue", {"-t", "cat.json"}, utf16,
+       "Error unmarshalling test messages: cat.json is UTF-16 text (little-endian, with a byte-order mark); save it "
+       "as UTF-8", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.content.empty()) testsupport::writeTextFile(dir_.path() / "cat.json", c.content);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-ws", portText()});
+    auto outcome = runTestar(args);
+    EXPECT_EQ(outcome.exitStatus, 1);
+    if (c.content.empty()) {  // the file system's cause differs by platform
+      EXPECT_THAT(fatalLine(outcome), StartsWith(c.fatal));
+      if (c.end.empty()) {
+        EXPECT_THAT(fatalLine(outcome), testing::Not(HasSubstr("default")));
+      } else {
+        EXPECT_THAT(fatalLine(outcome), testing::EndsWith(c.end));
+      }
+    } else {
+      EXPECT_EQ(fatalLine(outcome), c.fatal);
+    }
+  }
+}
+
 TEST_F(RunTest, SuffixIntoAMissingDirectoryEndsTheRun) {
   auto outcome = runCatalogue("[]", {"-suffix", "no/such"});
   EXPECT_EQ(outcome.exitStatus, 1);

@@ -83,8 +83,8 @@ TEST(WindowsBuildTest, DemoRunsLeaveTheSameLogsSignedFilesAndGoldenFilesAsThisBu
     return testsupport::runTestar(args, options);
   });
 
-  // The demo's catalogue has a cancelled test: each run fails.
-  EXPECT_EQ(windows.exitStatuses, (std::vector<int>{1, 1, 1}));
+  // The demo's catalogue expects its cancellation and its error: each run passes.
+  EXPECT_EQ(windows.exitStatuses, (std::vector<int>{0, 0, 0}));
   EXPECT_EQ(windows.exitStatuses, linux.exitStatuses);
   EXPECT_EQ(windows.console, linux.console);
   EXPECT_EQ(windows.requests, linux.requests);

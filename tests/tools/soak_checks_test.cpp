@@ -23,6 +23,11 @@ constexpr int kPort = 4433;
 const std::string kUrl = "wss://127.0.0.1:4433/signer/";
 const std::string kPrefix = "2026/12/16 10:11:12 ";
 const std::string kSeparator(52, '=');
+const std::string kUnaskedProblem = "Run failed: the signer sent messages that no request asked for; see detailed.log";
+const std::string kPingsAheadWarning =
+    "Warning: the signer answers pings before it answers requests; no ping can prove which request an answer "
+    "belongs to: name a value the signer echoes in its answers with -correlate REQUEST_PATH=RESPONSE_PATH, or "
+    "give late answers time with -settle MS";
 
 /// What a correct run of a plan leaves, as lines.
 struct Record {
@@ -48,7 +53,7 @@ Record faithfulRecord(const RunPlan& plan, Found found = Found::kAfterTheReply,
   SoakTest previous;
   std::uint64_t passed = 0;
   std::vector<std::string> failures;
-  bool discarded = false;
+  bool discarded = false, discardedBefore = false;
   for (std::uint64_t i = 0; i < plan.tests; ++i) {
     SoakTest test = mix.next();
     r.detailed.push_back(kPrefix + "Sending request for message ID " + test.id +
@@ -60,7 +65,7 @@ Record faithfulRecord(const RunPlan& plan, Found found = Found::kAfterTheReply,
       r.detailed.push_back(kPrefix +
                            "Discarded unexpected message from the signer before message ID " +
                            test.id + ": map[unsolicited:true]");
-      discarded = true;
+      discarded = discardedBefore = true;
     }
     r.detailed.push_back(kPrefix + "Received response for message ID " + test.id +
                          ": map[list:[<a>");
@@ -92,6 +97,13 @@ Record faithfulRecord(const RunPlan& plan, Found found = Found::kAfterTheReply,
     r.console.push_back("Falhas:");
     r.console.insert(r.console.end(), failures.begin(), failures.end());
   }
+  if (discardedBefore) r.console.push_back(kUnaskedProblem);
+  if (plan.pingsAhead) {
+    r.console.push_back("Pairing not proven for " + std::to_string(plan.tests) + " of " + std::to_string(plan.tests) +
+                        " answered tests: the signer answers pings before it answers requests (-correlate or "
+                        "-settle make it provable)");
+    r.errors.push_back(kPrefix + kPingsAheadWarning);
+  }
   r.console.push_back("Testes concluídos. Logs detalhados salvos em 'detailed.log' e sintéticos em "
                       "'synthetic.log'.");
   if (discarded) {
@@ -100,6 +112,13 @@ Record faithfulRecord(const RunPlan& plan, Found found = Found::kAfterTheReply,
   }
   r.exitStatus = passed < plan.tests || discarded ? 1 : 0;
   return r;
+}
+
+/// Adds the console's line for a message discarded before a request, where the run prints it.
+void addUnaskedProblem(Record& r) {
+  if (r.console.size() >= 2 && r.console[r.console.size() - 2] != kUnaskedProblem) {
+    r.console.insert(r.console.end() - 1, kUnaskedProblem);
+  }
 }
 
 std::string joined(const std::vector<std::string>& lines) {
@@ -231,6 +250,7 @@ TEST(SoakChecksTest, LateSecondAnswerMayShiftVerdictsUntilANewConnectionButNotTh
        [&](Record& r) {
          r.detailed.push_back(kPrefix + "Discarded unexpected message from the signer before message ID " +
                               tests[late + 2].id + ": {}");
+         addUnaskedProblem(r);
        },
        nullptr},
       {"a shift on the new connection", {{stretch.reconnect, shifted(stretch.reconnect, stretch.reconnect - 1)}},
@@ -239,6 +259,7 @@ TEST(SoakChecksTest, LateSecondAnswerMayShiftVerdictsUntilANewConnectionButNotTh
        [&](Record& r) {
          r.detailed.push_back(kPrefix + "Discarded unexpected message from the signer before message ID " +
                               tests[stretch.reconnect + 1].id + ": {}");
+         addUnaskedProblem(r);
        },
        kDiscards},
       {"a verdict line missing among them", {},
@@ -397,6 +418,65 @@ TEST(SoakChecksTest, EachFaultIsCaughtByItsCheck) {
     c.change(record);
     Findings findings = check(plan, record);
     EXPECT_TRUE(findings.failed(c.check)) << "not caught; findings:\n" << findings.report();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+/// Puts `line` on the console right before its last line.
+void beforeLastLine(Record& r, const std::string& line) { r.console.insert(r.console.end() - 1, line); }
+
+const std::string kMoreAnswers =
+    "Run failed: the signer sent more answers than it was asked for; pairing was not proven from test soak-0 on; see "
+    "detailed.log";
+
+TEST(SoakChecksTest, WhatASignerThatAnswersPingsAheadAddsIsCheckedToo) {
+  RunPlan ahead{kSeed, true, kTests, /*pingsAhead=*/true};
+  RunPlan inOrder{kSeed, true, kTests};
+  ASSERT_TRUE(first(ahead, [](const SoakTest& test) { return test.answeredLate; }).answeredLate);
+  struct Case {
+    const char* what;
+    const RunPlan& plan;
+    std::function<void(Record&)> change;
+    const char* check;  // nullptr: passes
+  };
+  const std::vector<Case> cases = {
+      {"as it runs", ahead, nullptr, nullptr},
+      {"more answers than requests after a late second answer", ahead,
+       [](Record& r) {
+         beforeLastLine(r, kMoreAnswers);
+         std::swap(r.console[r.console.size() - 2], r.console[r.console.size() - 3]);  // before the notice
+         r.exitStatus = 1;
+       },
+       nullptr},
+      {"more answers than requests from a signer that answers pings in order", inOrder,
+       [](Record& r) { beforeLastLine(r, kMoreAnswers); }, kSummary},
+      {"no notice of the pairing not proven", ahead,
+       [](Record& r) { r.console.erase(r.console.end() - 2); }, kSummary},
+      {"the notice from a signer that answers pings in order", inOrder,
+       [](Record& r) {
+         beforeLastLine(r, "Pairing not proven for 1 of 1 answered tests: the signer answers pings before it answers "
+                           "requests (-correlate or -settle make it provable)");
+       },
+       kSummary},
+      {"no warning that it answers pings ahead", ahead,
+       [](Record& r) { r.errors.erase(r.errors.begin()); }, kErrorOutput},
+      {"a run problem where there was none", inOrder, [](Record& r) { beforeLastLine(r, kUnaskedProblem); }, kSummary},
+      {"another line after the list of failures", inOrder, [](Record& r) { beforeLastLine(r, "Run failed: ?"); },
+       kSummary},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Record record = faithfulRecord(c.plan);
+    if (c.change) c.change(record);
+    Findings findings = check(c.plan, record);
+    if (c.check == nullptr) {
+      EXPECT_TRUE(findings.ok()) << findings.report();
+    } else {
+      EXPECT_TRUE(findings.failed(c.check)) << "not caught; findings:\n" << findings.report();
+    }
   }
 }
 

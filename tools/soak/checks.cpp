@@ -20,6 +20,18 @@ constexpr std::string_view kDiscardedBefore =
 constexpr std::string_view kDiscardedAfter =
     "Discarded unexpected message from the signer after the response for message ID ";
 constexpr std::string_view kReconnectFailed = "Error reconnecting for message ID ";
+constexpr std::string_view kPingsAheadWarning =
+    "Warning: the signer answers pings before it answers requests; no ping can prove which request an answer "
+    "belongs to: name a value the signer echoes in its answers with -correlate REQUEST_PATH=RESPONSE_PATH, or "
+    "give late answers time with -settle MS";
+constexpr std::string_view kUnaskedProblem =
+    "Run failed: the signer sent messages that no request asked for; see detailed.log";
+constexpr std::string_view kMoreAnswersProblem =
+    "Run failed: the signer sent more answers than it was asked for; pairing was not proven from test ";
+constexpr std::string_view kNoticeStart = "Pairing not proven for ";
+constexpr std::string_view kPingsAheadNoticeEnd =
+    " answered tests: the signer answers pings before it answers requests (-correlate or -settle make it "
+    "provable)";
 
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -101,7 +113,8 @@ struct DetailedCounts {
   explicit DetailedCounts(std::uint64_t tests) : requests(tests), reconnects(tests), before(tests), after(tests) {}
   /// Discards are counted before a test's request and after its reply.
   PerTest requests, reconnects, before, after;
-  bool discarded = false;  ///< Whether any message was discarded.
+  bool discarded = false;        ///< Whether any message was discarded.
+  bool discardedBefore = false;  ///< Whether any was discarded before a request: a message nobody asked for.
 };
 
 struct VerdictCounts {
@@ -204,7 +217,63 @@ bool readTotal(std::istream& in, std::string_view label, std::uint64_t& value, F
   return true;
 }
 
-void checkSummary(const RunPlan& plan, const VerdictCounts& counts, bool discarded, RunRecord& record,
+/// Whether the plan has a test answered twice late, whose second answer may
+/// shift the answers that follow it.
+bool mayShift(const RunPlan& plan) {
+  Mix mix(plan.seed, plan.extras);
+  for (std::uint64_t i = 0; i < plan.tests; ++i) {
+    if (mix.next().answeredLate) return true;
+  }
+  return false;
+}
+
+/// Checks the lines between the list of failures and the last line: the
+/// run's problems, then the notice of the pairing not proven. True when a
+/// problem failed the run.
+bool checkRunProblems(const RunPlan& plan, const DetailedCounts& detailed, RunRecord& record, Findings& findings) {
+  // Up to the last line, "Testes concluídos. ...", the only one that starts with a T.
+  std::vector<std::string> lines;
+  while (record.console.peek() != std::char_traits<char>::eof() && record.console.peek() != 'T') {
+    std::string line;
+    std::getline(record.console, line);
+    lines.push_back(std::move(line));
+  }
+  std::size_t at = 0;
+  auto take = [&](auto matches) {
+    if (at < lines.size() && matches(lines[at])) {
+      ++at;
+      return true;
+    }
+    return false;
+  };
+  const bool unasked = take([](const std::string& line) { return line == kUnaskedProblem; });
+  if (unasked != detailed.discardedBefore) {
+    findings.fail(kSummary, std::string("the line \"") + std::string(kUnaskedProblem) + "\" is " +
+                                (unasked ? "there, yet nothing was discarded before a request" : "missing"));
+  }
+  const bool moreAnswers = take([](const std::string& line) {
+    return startsWith(line, kMoreAnswersProblem) && line.size() > kMoreAnswersProblem.size() &&
+           line.ends_with(" on; see detailed.log");
+  });
+  if (moreAnswers && !(plan.pingsAhead && mayShift(plan))) {
+    findings.fail(kSummary, "more answers than requests, from a signer " +
+                                std::string(plan.pingsAhead ? "whose answers no late second answer shifted"
+                                                            : "that answers pings in order"));
+  }
+  const bool notice = take([](const std::string& line) {
+    return startsWith(line, kNoticeStart) && line.ends_with(kPingsAheadNoticeEnd);
+  });
+  if (notice != plan.pingsAhead) {
+    findings.fail(kSummary, std::string("the notice that pairing was not proven is ") +
+                                (notice ? "there, for a signer that answers pings in order" : "missing"));
+  }
+  for (; at < lines.size(); ++at) {
+    findings.fail(kSummary, "unexpected line after the list of failures: \"" + shown(lines[at]) + "\"");
+  }
+  return unasked || moreAnswers;
+}
+
+void checkSummary(const RunPlan& plan, const VerdictCounts& counts, const DetailedCounts& detailed, RunRecord& record,
                   Findings& findings) {
   expectLine(record.console, kSeparator, kSummary, "console after the verdicts", findings);
   std::uint64_t total = 0, passed = 0, failed = 0;
@@ -240,6 +309,7 @@ void checkSummary(const RunPlan& plan, const VerdictCounts& counts, bool discard
       }
     }
   }
+  const bool runFailed = checkRunProblems(plan, detailed, record, findings);
   expectLine(record.console,
              "Testes concluídos. Logs detalhados salvos em 'detailed.log' e sintéticos em "
              "'synthetic.log'.",
@@ -249,8 +319,9 @@ void checkSummary(const RunPlan& plan, const VerdictCounts& counts, bool discard
     findings.fail(kSummary, "console goes on after the summary: \"" + shown(line) + "\"");
   }
 
-  // A discarded message makes the run unclean even when every test passed.
-  const int expectedStatus = counts.passed < counts.lines || counts.lines < plan.tests || discarded ? 1 : 0;
+  // A discarded message, or any other problem of the run, makes it fail even when every test passed.
+  const int expectedStatus =
+      counts.passed < counts.lines || counts.lines < plan.tests || detailed.discarded || runFailed ? 1 : 0;
   if (record.exitStatus != expectedStatus) {
     findings.fail(kExitStatus, "testar exited with " + std::to_string(record.exitStatus) +
                                    ", expected " + std::to_string(expectedStatus));
@@ -289,7 +360,7 @@ DetailedCounts scanDetailedLog(const RunPlan& plan, RunRecord& record, Findings&
     } else if (startsWith(text, kReconnectFailed)) {
       findings.fail(kReconnects, "\"" + shown(text) + "\"");
     } else if (startsWith(text, kDiscardedBefore)) {
-      counts.discarded = true;
+      counts.discarded = counts.discardedBefore = true;
       if (!counts.before.add(leadingId(text.substr(kDiscardedBefore.size())))) {
         findings.fail(kDiscards, "a discard before an unknown test: \"" + shown(text) + "\"");
       }
@@ -353,23 +424,30 @@ void checkDetailedCounts(const RunPlan& plan, const DetailedCounts& counts, cons
   }
 }
 
-/// The warning comes once exactly when something was discarded.
-void checkErrorOutput(bool discarded, RunRecord& record, Findings& findings) {
-  const bool warningExpected = discarded;
-  std::uint64_t warnings = 0;
+/// The warning about unrequested messages comes once exactly when something
+/// was discarded; the one about pings answered ahead, once exactly when the
+/// signer does so.
+void checkErrorOutput(const RunPlan& plan, bool discarded, RunRecord& record, Findings& findings) {
+  std::uint64_t warnings = 0, pingsAhead = 0;
   std::string line;
   while (std::getline(record.errors, line)) {
     std::string_view text;
     if (withoutDateTime(line, text) && text == kWarning) {
       ++warnings;
+    } else if (withoutDateTime(line, text) && text == kPingsAheadWarning) {
+      ++pingsAhead;
     } else {
       findings.fail(kErrorOutput, "unexpected line: \"" + shown(line) + "\"");
     }
   }
-  if (warnings != (warningExpected ? 1 : 0)) {
+  if (warnings != (discarded ? 1 : 0)) {
     findings.fail(kErrorOutput, "the warning about unrequested messages appears " +
                                     std::to_string(warnings) + " times, expected " +
-                                    (warningExpected ? "once" : "never"));
+                                    (discarded ? "once" : "never"));
+  }
+  if (pingsAhead != (plan.pingsAhead ? 1 : 0)) {
+    findings.fail(kErrorOutput, "the warning about pings answered ahead appears " + std::to_string(pingsAhead) +
+                                    " times, expected " + (plan.pingsAhead ? "once" : "never"));
   }
 }
 
@@ -378,9 +456,9 @@ void checkErrorOutput(bool discarded, RunRecord& record, Findings& findings) {
 void checkRun(const RunPlan& plan, RunRecord& record, Findings& findings) {
   const DetailedCounts detailed = scanDetailedLog(plan, record, findings);
   VerdictCounts counts = checkVerdictLines(plan, record, detailed, findings);
-  checkSummary(plan, counts, detailed.discarded, record, findings);
+  checkSummary(plan, counts, detailed, record, findings);
   checkDetailedCounts(plan, detailed, counts, findings);
-  checkErrorOutput(detailed.discarded, record, findings);
+  checkErrorOutput(plan, detailed.discarded, record, findings);
 }
 
 }  // namespace soak

@@ -27,6 +27,10 @@ struct RunPlan {
   std::uint64_t seed = 0;
   bool extras = true;
   std::uint64_t tests = 0;
+  /// The stand-in answers pings before it answers requests (--workers): no
+  /// pong proves an answer's pairing, which the run says once on the error
+  /// output and in a notice after the summary.
+  bool pingsAhead = false;
 };
 
 /// What the run left behind.
@@ -54,7 +58,14 @@ struct RunRecord {
 ///   exactly the tests that follow one that ended the connection, and
 ///   discards each extra message once: after its test's reply, or else before
 ///   the next request (after the last test, it may never be seen);
-/// - the error output is empty, except for one warning line when messages were discarded.
+/// - after the list of failures, the run's problems: "Run failed: ..." for
+///   messages discarded before a request, and, from a signer that answers
+///   pings ahead, for more answers than requests when a late second answer
+///   may have shifted them (and then the notice of the pairing not proven);
+///   the exit status is 1 with any of them;
+/// - the error output is empty, except for one warning line when messages
+///   were discarded and, from a signer that answers pings ahead, one that
+///   says so.
 /// A test answered twice, the one after it, and every test from a late second
 /// answer to the next reconnect are checked for their one verdict line and
 /// their place in the totals only (not their verdicts, discards or

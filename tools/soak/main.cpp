@@ -1,7 +1,9 @@
 // The soak test: runs the harness on N and then 4N tests against the stand-in
 // signer, with a seeded random mix of signer behaviours, checks every run's
 // logs and summary, and checks that open descriptors and peak memory do not
-// grow with the number of tests, nor memory from one test to the next.
+// grow with the number of tests, nor memory from one test to the next; then
+// on N/4 tests against the stand-in with workers (pings answered at once,
+// answers when each is done), checked the same way.
 //
 //   soak [N] [--seed S] [--no-extra] [--keep]
 //
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,6 +37,8 @@ using namespace soak;
 constexpr std::uint64_t kDefaultTests = 100000;
 constexpr std::uint64_t kMostTests = 1000000000;
 constexpr std::uint64_t kGrowth = 4;
+/// The round against workers has N / kWorkerShare tests.
+constexpr std::uint64_t kWorkerShare = 4;
 struct Options {
   std::uint64_t tests = kDefaultTests;
   std::uint64_t seed = 0;
@@ -98,30 +103,58 @@ int soakRun(const Options& options) {
             << "soak: stand-in signer at " << standin.value()->url() << "\n";
 
   std::vector<std::string> failed;
-  std::vector<RoundFigures> rounds;
-  for (std::uint64_t tests : {options.tests, kGrowth * options.tests}) {
-    std::cout << "soak: running " << tests << " tests..." << std::flush;
+  // One round of `plan` against `signer`; false when it could not run.
+  auto round = [&](StandinProcess& signer, const RunPlan& plan, const std::string& name,
+                   std::optional<RoundFigures>& figures) {
+    std::cout << "soak: running " << plan.tests << " tests" << (plan.pingsAhead ? " against workers" : "")
+              << "..." << std::flush;
     Findings findings;
-    const RunPlan plan{options.seed, options.extras, tests};
-    const std::filesystem::path roundDir = directory / ("run-" + std::to_string(tests));
-    common::Result<RoundFigures> round =
-        runRound(programs, *standin.value(), plan, roundDir, findings);
-    if (!round.ok()) {
+    const std::filesystem::path roundDir = directory / ("run-" + name);
+    common::Result<RoundFigures> ran = runRound(programs, signer, plan, roundDir, findings);
+    if (!ran.ok()) {
       std::cout << "\n";
-      std::cerr << "soak: cannot run: " << round.message() << "\n";
-      return finish(2);
+      std::cerr << "soak: cannot run: " << ran.message() << "\n";
+      return false;
     }
     char seconds[32];
-    std::snprintf(seconds, sizeof seconds, " %.1f s\n", round.value().run.seconds);
-    std::cout << seconds << "soak:   mix: " << round.value().counts.describe() << "\n";
-    checkGrowthPerTest(round.value(), findings, std::cout);
+    std::snprintf(seconds, sizeof seconds, " %.1f s\n", ran.value().run.seconds);
+    std::cout << seconds << "soak:   mix: " << ran.value().counts.describe() << "\n";
+    checkGrowthPerTest(ran.value(), findings, std::cout);
     if (!findings.ok()) {
-      std::cout << "soak: in the run of " << tests << " tests:\n" << findings.report();
+      std::cout << "soak: in the run of " << plan.tests << " tests" << (plan.pingsAhead ? " against workers" : "")
+                << ":\n"
+                << findings.report();
       for (const std::string& check : findings.failedChecks())
-        failed.push_back(check + " (" + std::to_string(tests) + " tests)");
+        failed.push_back(check + " (" + name + " tests)");
     }
-    rounds.push_back(std::move(round).value());
+    figures = std::move(ran).value();
     if (!options.keep) removeScratchDir(roundDir);
+    return true;
+  };
+
+  std::vector<RoundFigures> rounds;
+  for (std::uint64_t tests : {options.tests, kGrowth * options.tests}) {
+    std::optional<RoundFigures> figures;
+    if (!round(*standin.value(), RunPlan{options.seed, options.extras, tests}, std::to_string(tests), figures)) {
+      return finish(2);
+    }
+    rounds.push_back(std::move(*figures));
+  }
+
+  // A signer whose connection answers pings at once while workers sign:
+  // a shorter round of its own (the mix again, from its start).
+  std::filesystem::create_directories(directory / "workers");
+  common::Result<std::unique_ptr<StandinProcess>> workers =
+      StandinProcess::start(programs, directory / "workers", {"--workers"});
+  if (!workers.ok()) {
+    std::cerr << "soak: cannot run: " << workers.message() << "\n";
+    return finish(2);
+  }
+  const std::uint64_t workerTests = std::max<std::uint64_t>(1, options.tests / kWorkerShare);
+  std::optional<RoundFigures> workerRound;
+  if (!round(*workers.value(), RunPlan{options.seed, options.extras, workerTests, /*pingsAhead=*/true},
+             std::to_string(workerTests) + "-workers", workerRound)) {
+    return finish(2);
   }
 
   Findings growth;
@@ -132,7 +165,8 @@ int soakRun(const Options& options) {
   std::cout << "\n     "
             << "     tests    seconds     peak RSS  max descriptors    catalogue\n"
             << figureRow("N", rounds[0]) << "\n"
-            << figureRow("4N", rounds[1]) << "\n\n";
+            << figureRow("4N", rounds[1]) << "\n"
+            << figureRow("W", *workerRound) << "\n\n";
   if (failed.empty()) {
     std::cout << "soak: all checks passed\n";
     return finish(0);

@@ -35,7 +35,8 @@ std::string errorText(const std::filesystem::path& file) {
 }  // namespace
 
 common::Result<std::unique_ptr<StandinProcess>> StandinProcess::start(
-    const Programs& programs, const std::filesystem::path& directory) {
+    const Programs& programs, const std::filesystem::path& directory,
+    const std::vector<std::string>& extraArgs) {
   const std::filesystem::path certs = directory / "certs";
   ChildCommand makeCerts;
   makeCerts.program = programs.makeTestCerts;
@@ -54,6 +55,7 @@ common::Result<std::unique_ptr<StandinProcess>> StandinProcess::start(
                "--key",       (certs / "server.key").string(),
                "--port",      "0",
                "--port-file", portFile.string()};
+  command.args.insert(command.args.end(), extraArgs.begin(), extraArgs.end());
   command.errorFile = errors.string();
   common::Result<pid_t> pid = startChild(command);
   if (!pid.ok()) return pid.error();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/result.h"
 
@@ -22,10 +23,12 @@ struct Programs {
 
 class StandinProcess {
  public:
-  /// Makes certificates in `directory`/certs and starts the stand-in; waits
-  /// (10 seconds at most) until it listens.
+  /// Makes certificates in `directory`/certs and starts the stand-in with
+  /// `extraArgs` (its options, such as "--workers"); waits (10 seconds at
+  /// most) until it listens.
   static common::Result<std::unique_ptr<StandinProcess>> start(
-      const Programs& programs, const std::filesystem::path& directory);
+      const Programs& programs, const std::filesystem::path& directory,
+      const std::vector<std::string>& extraArgs = {});
   ~StandinProcess();
   StandinProcess(const StandinProcess&) = delete;
   StandinProcess& operator=(const StandinProcess&) = delete;

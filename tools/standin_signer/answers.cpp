@@ -53,7 +53,7 @@ std::string wire(const json::Object& object) {
   return out;
 }
 
-std::string errorReply(const std::string& message) { return wire({{"error", message}}); }
+json::Object errorReply(const std::string& message) { return {{"error", message}}; }
 
 int count(const json::Value& value, int fallback) {
   if (value.kind() != json::Value::Kind::kDouble) return fallback;
@@ -217,7 +217,7 @@ std::string signedXml(const std::string& fields, int number) {
          std::to_string(number) + "\">" + xmlEscaped(fields) + "</signed>\n";
 }
 
-std::string sign(const json::Object& request, const std::string& type, bool stampTime) {
+json::Object sign(const json::Object& request, const std::string& type, bool stampTime) {
   std::string fields = describeRequest(request);
   json::Object response;
   const std::string signedAt = stampTime ? timeNow() : "";
@@ -237,35 +237,43 @@ std::string sign(const json::Object& request, const std::string& type, bool stam
   }
   response["notAfterDateCertificate"] = kNotAfter;
   response["SignatureValue"] = base64("signature value of " + fields);
-  return wire(response);
+  return response;
 }
 
-std::string signXmlList(const json::Object& request) {
+json::Object signXmlList(const json::Object& request) {
   std::string fields = describeRequest(request);
   if (signsForReal()) {
     common::Result<std::vector<std::string>> real = realXmlSignatures(request, {signedXml(fields, 1), signedXml(fields, 2)});
     if (!real.ok()) return errorReply(real.message());
-    return wire({{"listOfSignatures", json::Array(real.value().begin(), real.value().end())}});
+    return {{"listOfSignatures", json::Array(real.value().begin(), real.value().end())}};
   }
-  return wire({{"listOfSignatures", json::Array{signedXml(fields, 1), signedXml(fields, 2)}}});
+  return {{"listOfSignatures", json::Array{signedXml(fields, 1), signedXml(fields, 2)}}};
 }
 
-std::string generate(const json::Object& request, const Script& script) {
+json::Object generate(const json::Object& request, const Script& script) {
   const json::MaybeObject maybe(request);
   const std::string* command = json::stringMember(maybe, "command");
   const std::string* type = json::stringMember(maybe, "type");
   auto canceled = request.find("actionCanceled");
   bool cancel = canceled != request.end() && canceled->second.isBool() && canceled->second.asBool();
-  if (cancel || (command && *command == "cancel")) return wire({{"actionCanceled", true}});
+  if (cancel || (command && *command == "cancel")) return {{"actionCanceled", true}};
   if (!command) return errorReply("missing command");
   if (*command == "sign") return sign(request, type ? *type : "", script.signingTime);
   if (*command == "signxml" || *command == "signxmldsig") return signXmlList(request);
   return errorReply("Unknown command: " + *command);
 }
 
+/// `response` in wire form, with the request's `echo` member copied in when it has one.
+std::string generated(json::Object response, const json::Object& request, const std::string& echo) {
+  if (!echo.empty()) {
+    if (auto member = request.find(echo); member != request.end()) response[echo] = member->second;
+  }
+  return wire(response);
+}
+
 }  // namespace
 
-Answer answerRequest(std::string_view request) {
+Answer answerRequest(std::string_view request, const std::string& echo) {
   Answer answer;
   auto parsed = json::readRequest(request);
   if (parsed.ok() && parsed.value()) answer.script = readScript(*parsed.value());
@@ -274,11 +282,12 @@ Answer answerRequest(std::string_view request) {
   } else if (answer.script.signatureBytes) {
     answer.reply = keptSignResponse(*answer.script.signatureBytes);
   } else if (!parsed.ok()) {
-    answer.reply = std::make_shared<const std::string>(errorReply("invalid request"));
+    answer.reply = std::make_shared<const std::string>(wire(errorReply("invalid request")));
   } else if (!parsed.value()) {
-    answer.reply = std::make_shared<const std::string>(errorReply("empty request"));
+    answer.reply = std::make_shared<const std::string>(wire(errorReply("empty request")));
   } else {
-    answer.reply = std::make_shared<const std::string>(generate(*parsed.value(), answer.script));
+    const json::Object& object = *parsed.value();
+    answer.reply = std::make_shared<const std::string>(generated(generate(object, answer.script), object, echo));
   }
   if (answer.script.twice) answer.script.extra = *answer.reply;
   return answer;

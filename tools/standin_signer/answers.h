@@ -84,8 +84,11 @@ struct Answer {
   std::shared_ptr<const std::string> reply;
 };
 
-/// The answer to the payload of one request message. Safe to call from
-/// several threads at once.
-Answer answerRequest(std::string_view request);
+/// The answer to the payload of one request message. With `echo` (a key;
+/// none when empty), a generated response carries the request's top-level
+/// `echo` member as its own, as signers echo an id (a scripted "reply" and
+/// the responses of "signatureBytes" do not). Safe to call from several
+/// threads at once.
+Answer answerRequest(std::string_view request, const std::string& echo = "");
 
 }  // namespace standin

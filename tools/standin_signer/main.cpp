@@ -4,7 +4,8 @@
 //
 //   standin-signer --cert FILE --key FILE [--port N] [--port-file FILE] [--log FILE]
 //                  [--lifeline PORT] [--pings sequential|async|drop]
-//                  [--greeting TEXT] [--close-at-open] [--signing-dir DIR]
+//                  [--greeting TEXT] [--close-at-open] [--workers] [--echo KEY]
+//                  [--signing-dir DIR]
 //
 // It also takes the signer's launch arguments, so that a `java` script can
 // start it: "-Dws=PORT" sets the port, "-test-config PATH" is announced on the
@@ -22,9 +23,15 @@
 // answered at once even while a delayed extra message is to come (async), or
 // never answered (drop). --greeting sends a text message to each connection
 // right after its opening handshake, before anything is read;
-// --close-at-open closes each connection (1000) right then. --signing-dir
+// --close-at-open closes each connection (1000) right then. --workers hands
+// each request to a worker thread of its own, which answers once its delays
+// are done, while the connection answers pings at once (or never, with
+// --pings drop): answers may come out of order and after later pongs (see
+// worker_session.h). --echo KEY copies the request's top-level KEY member
+// into every generated answer, as signers that echo an id do. --signing-dir
 // makes the signatures real, signed with the keys and certificates that
-// scripts/make-test-certs wrote in DIR (see real_signing.h).
+// scripts/make-test-certs wrote in DIR (see real_signing.h), a worker's
+// answers as well.
 #include <signal.h>
 
 #include <cstdio>
@@ -96,7 +103,7 @@ int usage(const std::string& problem) {
   std::cerr << "standin-signer: " << problem << "\n"
             << "usage: standin-signer --cert FILE --key FILE [--port N] [--port-file FILE] "
                "[--log FILE] [--lifeline PORT] [--pings sequential|async|drop] [--greeting TEXT] "
-               "[--close-at-open] [--signing-dir DIR]\n";
+               "[--close-at-open] [--workers] [--echo KEY] [--signing-dir DIR]\n";
   return 2;
 }
 
@@ -161,6 +168,10 @@ int main(int argc, char** argv) {
       ok = value(options.signingDir);
     } else if (arg == "--close-at-open") {
       options.behaviour.closeAtOpen = true;
+    } else if (arg == "--workers") {
+      options.behaviour.workers = true;
+    } else if (arg == "--echo") {
+      ok = value(options.behaviour.echo);
     } else if (startsWith(arg, "-Dws=")) {
       options.port = arg.substr(5);
     } else if (arg == "-test-config") {

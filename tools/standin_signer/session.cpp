@@ -20,6 +20,8 @@
 #include <boost/beast/websocket/ssl.hpp>
 
 #include "answers.h"
+#include "frames.h"
+#include "worker_session.h"
 
 namespace standin {
 namespace {
@@ -34,32 +36,6 @@ using Stream = websocket::stream<ssl::stream<tcp::socket>>;
 
 constexpr const char* kPath = "/signer/";
 constexpr const char* kOrigin = "http://localhost/";
-
-/// `text` cut into `count` consecutive pieces of nearly equal size.
-std::vector<std::string_view> split(std::string_view text, int count) {
-  std::vector<std::string_view> pieces;
-  std::size_t n = static_cast<std::size_t>(count);
-  for (std::size_t i = 0; i < n; ++i) {
-    std::size_t begin = text.size() * i / n;
-    std::size_t end = text.size() * (i + 1) / n;
-    pieces.push_back(text.substr(begin, end - begin));
-  }
-  return pieces;
-}
-
-/// One message's frames as the script says: pieces of frameBytes bytes (the
-/// last one shorter; one empty frame for an empty message), or `fragments`
-/// pieces of nearly equal size.
-std::vector<std::string_view> frames(std::string_view message, const Script& script) {
-  if (script.frameBytes == 0) return split(message, script.fragments);
-  std::vector<std::string_view> pieces;
-  std::size_t begin = 0;
-  do {
-    pieces.push_back(message.substr(begin, script.frameBytes));
-    begin += script.frameBytes;
-  } while (begin < message.size());
-  return pieces;
-}
 
 void reject(ssl::stream<tcp::socket>& tls, const http::request<http::string_body>& request,
             http::status status) {
@@ -115,23 +91,6 @@ bool acceptHandshake(Stream& ws, EventLog& log) {
     return false;
   }
   return true;
-}
-
-/// An unmasked server frame (FIN set) of `opcode` holding `payload`.
-std::string frame(unsigned char opcode, std::string_view payload) {
-  std::string out(1, static_cast<char>(0x80 | opcode));
-  const std::size_t size = payload.size();
-  if (size < 126) {
-    out += static_cast<char>(size);
-  } else if (size <= 0xFFFF) {
-    out += static_cast<char>(126);
-    for (int shift = 8; shift >= 0; shift -= 8) out += static_cast<char>((size >> shift) & 0xFF);
-  } else {
-    out += static_cast<char>(127);
-    for (int shift = 56; shift >= 0; shift -= 8) out += static_cast<char>((size >> shift) & 0xFF);
-  }
-  out.append(payload);
-  return out;
 }
 
 /// An extra message that the async ping mode sends later, while reading on.
@@ -313,6 +272,10 @@ void serve(tcp::socket accepted, ssl::context& tls, EventLog& log, const ServerB
     ws.close(websocket::close_code::normal, ec);
     return;
   }
+  if (behaviour.workers) {
+    serveWithWorkers(ws.next_layer(), ioc, log, behaviour);
+    return;
+  }
   ws.control_callback([&log](websocket::frame_type kind, beast::string_view payload) {
     if (kind == websocket::frame_type::pong) log.write("pong: " + std::string(payload));
     if (kind == websocket::frame_type::ping) log.write("ping: " + std::string(payload));
@@ -342,7 +305,7 @@ void serve(tcp::socket accepted, ssl::context& tls, EventLog& log, const ServerB
       binary = ws.got_binary();
     }
     if (log.enabled()) log.write((binary ? "request(binary): " : "request: ") + message);
-    if (!sendAnswer(ws, answerRequest(message), pings, pending)) return;
+    if (!sendAnswer(ws, answerRequest(message, behaviour.echo), pings, pending)) return;
   }
 }
 

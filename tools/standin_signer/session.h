@@ -1,6 +1,7 @@
 // One connection to the stand-in signer, served on its own thread: TLS, the
 // opening handshake (path "/signer/" and origin "http://localhost/" only),
-// then one answer per request message until the connection ends.
+// then one answer per request message until the connection ends: in the
+// order of the requests, or, with workers, as each is done.
 #pragma once
 
 #include <string>
@@ -33,6 +34,11 @@ struct ServerBehaviour {
   std::string greeting;
   /// Close (1000) right after the opening handshake (and the greeting), reading nothing.
   bool closeAtOpen = false;
+  /// Each request is answered by a worker of its own while the connection
+  /// reads on (see worker_session.h); `pings` is then kDrop or answered at once.
+  bool workers = false;
+  /// A request member that every generated answer carries too (none when empty).
+  std::string echo;
 };
 
 /// Serves `socket` until the connection ends. Never throws.

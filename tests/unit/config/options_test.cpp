@@ -25,7 +25,7 @@ namespace {
 auto fields(const Options& o) {
   return std::tie(o.update, o.testGolden, o.testFile, o.wsPort, o.useLocalhost, o.bgMode, o.suffix,
                   o.testConfigFlag, o.runFilter, o.timeoutSeconds, o.junitFile, o.ignorePaths, o.accept,
-                  o.acceptFilter, o.htmlFile, o.correlate, o.settleMs, o.verify, o.signingCa);
+                  o.acceptFilter, o.htmlFile, o.correlate, o.settleMs, o.maxMs, o.verify, o.signingCa);
 }
 
 MATCHER_P(HasValues, expected, "") { return fields(arg) == fields(expected); }
@@ -50,6 +50,8 @@ const std::string kUsage =
     "    \tWrite a JUnit XML report of the run to this file\n"
     "  -localhost\n"
     "    \tUse localhost (127.0.0.1) instead of domain (default true)\n"
+    "  -max-ms int\n"
+    "    \tMilliseconds an answer may take, for every test without its own maxMs\n"
     "  -run string\n"
     "    \tRun only the tests whose id matches this regular expression\n"
     "  -settle int\n"
@@ -134,6 +136,8 @@ TEST(ParseOptionsTest, Accepted) {
       {{"-verify"}, [](Options& o) { o.verify = true; }},
       {{"-verify=false"}, [](Options& o) { o.verify = false; }},
       {{"-signing-ca", "ca.pem", "-verify"}, [](Options& o) { o.signingCa = "ca.pem"; o.verify = true; }},
+      {{"-max-ms", "1500"}, [](Options& o) { o.maxMs = 1500; }},
+      {{"--max-ms=20", "-max-ms", "30"}, [](Options& o) { o.maxMs = 30; }},
       // One or two hyphens; values after "=".
       {{"--update", "--ws=1"}, [](Options& o) { o.update = true; o.wsPort = "1"; }},
       {{"-t=list.json"}, [](Options& o) { o.testFile = "list.json"; }},
@@ -336,6 +340,9 @@ TEST(ParseOptionsTest, Rejected) {
       {{"-correlate", "ids.*=id"}, 2,
        R"(invalid value "ids.*=id" for flag -correlate: the path "ids.*" names more than one value (a *))"},
       {{"-settle", "0"}, 2, R"(invalid value "0" for flag -settle: not a positive whole number)"},
+      {{"-max-ms", "0"}, 2, R"(invalid value "0" for flag -max-ms: not a positive whole number)"},
+      {{"-max-ms", "1.5"}, 2, R"(invalid value "1.5" for flag -max-ms: not a positive whole number)"},
+      {{"-max-ms"}, 2, "flag needs an argument: -max-ms"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(describe(c.args));

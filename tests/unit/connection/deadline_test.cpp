@@ -39,5 +39,17 @@ TEST(DeadlineAfterTest, IsNowPlusTheLimitWithinWhatTheClockHolds) {
   }
 }
 
+TEST(PointAfterTest, IsThePointPlusTheWaitWithinWhatTheClockHolds) {
+  using std::chrono::milliseconds;
+  const Clock::time_point from = Clock::now();
+  EXPECT_EQ(pointAfter(from, milliseconds(400)), from + milliseconds(400));
+  EXPECT_EQ(pointAfter(from, milliseconds(0)), from);
+  EXPECT_EQ(pointAfter(from, milliseconds(-5)), from);
+  EXPECT_EQ(pointAfter(from, seconds(kCentury)), from + seconds(kCentury));
+  EXPECT_EQ(pointAfter(from, milliseconds(std::numeric_limits<std::int64_t>::max())), Clock::time_point::max());
+  EXPECT_EQ(pointAfter(from, seconds(std::numeric_limits<std::int64_t>::max())), Clock::time_point::max());
+  EXPECT_EQ(pointAfter(Clock::time_point::max() - milliseconds(1), milliseconds(2)), Clock::time_point::max());
+}
+
 }  // namespace
 }  // namespace connection

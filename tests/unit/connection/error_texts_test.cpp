@@ -105,7 +105,24 @@ INSTANTIATE_TEST_SUITE_P(
                      dropped(net::error::broken_pipe), common::ErrorKind::kConnection},
         TransferCase{"NotConnected", "write", net::error::not_connected, std::nullopt,
                      dropped(net::error::not_connected), common::ErrorKind::kConnection},
-        TransferCase{"OtherCause", "read", websocket::error::bad_opcode, std::nullopt, "",
+        // A frame that broke the protocol is named for what the signer sent,
+        // never by Beast's text for it.
+        TransferCase{"CompressedFrameNotNegotiated", "read", websocket::error::bad_reserved_bits, std::nullopt,
+                     "the signer sent a frame with reserved bits set, such as a compressed frame, which was not "
+                     "negotiated",
+                     common::ErrorKind::kConnection},
+        TransferCase{"ReservedOpcode", "read", websocket::error::bad_opcode, std::nullopt,
+                     "the signer sent a frame with a reserved opcode", common::ErrorKind::kConnection},
+        TransferCase{"TextNotUtf8", "read", websocket::error::bad_frame_payload, std::nullopt,
+                     "the signer sent a text message that is not valid UTF-8", common::ErrorKind::kConnection},
+        TransferCase{"MaskedServerFrame", "dial", websocket::error::bad_masked_frame, std::nullopt,
+                     "the signer sent a masked frame, which only a client may send", common::ErrorKind::kConnection},
+        TransferCase{"CloseFrameReasonNotUtf8", "read", websocket::error::bad_close_payload, std::nullopt,
+                     "the signer sent a close frame whose reason is not valid UTF-8", common::ErrorKind::kConnection},
+        // Other WebSocket errors and every other cause read as their own text.
+        TransferCase{"OtherWebSocketError", "read", websocket::error::message_too_big, std::nullopt, "",
+                     common::ErrorKind::kConnection},
+        TransferCase{"OtherCause", "write", net::error::host_unreachable, std::nullopt, "",
                      common::ErrorKind::kConnection}),
     [](const ::testing::TestParamInfo<TransferCase>& info) { return info.param.name; });
 

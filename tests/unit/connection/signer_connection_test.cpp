@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,8 @@ struct EndCase {
   const char* cause;
 };
 
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
 class PeerEndsTest : public ExchangeTest, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(PeerEndsTest, ReadFailsAsAConnectionFailureAndTheConnectionIsLost) {
@@ -176,12 +179,27 @@ TEST_P(PeerEndsTest, ReadFailsAsAConnectionFailureAndTheConnectionIsLost) {
   EXPECT_EQ(conn_->readMessage(out).kind(), common::ErrorKind::kConnection);
 }
 
+// A frame that breaks the protocol ends the connection too: the stream answers
+// it with a close frame of its own and ends TLS, which the stand-in, still
+// writing, does not end cleanly. The error names the frame, not that teardown.
 INSTANTIATE_TEST_SUITE_P(
     Ends, PeerEndsTest,
     ::testing::Values(EndCase{"CloseFrame", R"("close":true)",
                               "the signer closed the connection (close code 1000)"},
                       EndCase{"DroppedConnection", R"("drop":true)",
-                              "the signer dropped the connection"}),
+                              "the signer dropped the connection"},
+                      // "{}" in a text frame with RSV1 set: compressed, though nothing was negotiated.
+                      EndCase{"CompressedFrame", R"("rawHex":"c1027b7d")",
+                              "the signer sent a frame with reserved bits set, such as a compressed frame, which "
+                              "was not negotiated"},
+                      EndCase{"ReservedOpcode", R"("rawHex":"83027b7d")",
+                              "the signer sent a frame with a reserved opcode"},
+                      // A text frame holding 0xC3 0x28: a lead byte without its continuation.
+                      EndCase{"TextNotUtf8", R"("rawHex":"8102c328")",
+                              "the signer sent a text message that is not valid UTF-8"},
+                      // "{}" in a text frame masked with the key 0.
+                      EndCase{"MaskedFrame", R"("rawHex":"8182000000007b7d")",
+                              "the signer sent a masked frame, which only a client may send"}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return info.param.name; });
 
 TEST_F(ExchangeTest, KilledSignerFailsTheRead) {

@@ -108,7 +108,8 @@ TEST(CatalogueTest, LoadFailures) {
        }) {
     SCOPED_TRACE(text);
     auto loaded = decode(text);
-    EXPECT_FALSE(loaded.ok());
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_THAT(loaded.message(), testing::StartsWith("cat.json")) << "every failure names the file";
   }
 }
 
@@ -118,6 +119,7 @@ TEST(CatalogueTest, LoadNamesTheFailure) {
   ASSERT_FALSE(missing.ok());
   EXPECT_THAT(missing.message(), testing::StartsWith("Error reading test messages file: "));
   EXPECT_THAT(missing.message(), testing::HasSubstr("none.json"));
+  EXPECT_THAT(missing.message(), testing::Not(testing::HasSubstr("default"))) << "-t named it";
 
   auto emptyPath = driver::loadTestMessages("");
   ASSERT_FALSE(emptyPath.ok());
@@ -126,7 +128,8 @@ TEST(CatalogueTest, LoadNamesTheFailure) {
   testsupport::writeTextFile(dir.path() / "bad.json", "{}");
   auto bad = driver::loadTestMessages(dir.file("bad.json"));
   ASSERT_FALSE(bad.ok());
-  EXPECT_THAT(bad.message(), testing::StartsWith("Error unmarshalling test messages: "));
+  EXPECT_EQ(bad.message(), "Error unmarshalling test messages: " + dir.file("bad.json") +
+                              ", line 1, column 1: cannot unmarshal object into a list of test messages");
 }
 
 // Catalogues as Windows editors write them.
@@ -139,7 +142,7 @@ TEST(CatalogueTest, ByteOrderMarkAtTheStartIsSkipped) {
   EXPECT_TRUE(messagesOf("\xEF\xBB\xBF null").empty());
 }
 
-TEST(CatalogueTest, SyntaxErrorNamesLineColumnAndOffset) {
+TEST(CatalogueTest, SyntaxErrorNamesTheFileLineColumnAndOffset) {
   struct Case {
     const char* name;
     std::string text;
@@ -147,20 +150,20 @@ TEST(CatalogueTest, SyntaxErrorNamesLineColumnAndOffset) {
   };
   const std::vector<Case> cases = {
       {"first line", R"([{"id" "a"}])",
-       "JSON syntax error at line 1, column 8 (offset 7): expected ':' after an object key"},
+       "cat.json: JSON syntax error at line 1, column 8 (offset 7): expected ':' after an object key"},
       {"after line feeds", "[\n  {\"id\": \"a\",}\n]",
-       "JSON syntax error at line 2, column 14 (offset 15): expected a string key"},
+       "cat.json: JSON syntax error at line 2, column 14 (offset 15): expected a string key"},
       // CR LF ends one line; the carriage return is a character of the line before.
       {"CR LF", "[\r\n{\"id\": 1,\r\n \"x\": tru}]",
-       "JSON syntax error at line 3, column 10 (offset 23): unexpected '}' inside the literal true"},
+       "cat.json: JSON syntax error at line 3, column 10 (offset 23): unexpected '}' inside the literal true"},
       // A character of several bytes is one column.
       {"characters, not bytes", "[{\"d\": \"caf\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x98\x80\" x}]",
-       "JSON syntax error at line 1, column 18 (offset 23): expected ',' or '}' but found 'x'"},
+       "cat.json: JSON syntax error at line 1, column 18 (offset 23): expected ',' or '}' but found 'x'"},
       // The offset counts the byte-order mark; the column does not.
       {"byte-order mark", "\xEF\xBB\xBF[,]",
-       "JSON syntax error at line 1, column 2 (offset 4): unexpected ',' where a value should start"},
+       "cat.json: JSON syntax error at line 1, column 2 (offset 4): unexpected ',' where a value should start"},
       {"end of the text", "[\n{\"id\": \"a\"}\n",
-       "JSON syntax error at line 3, column 1 (offset 14): unexpected end of the JSON text inside an array"},
+       "cat.json: JSON syntax error at line 3, column 1 (offset 14): unexpected end of the JSON text inside an array"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -259,17 +262,21 @@ TEST(CatalogueTest, IgnoreThatIsNotAListOfPathsFailsNamingTheEntry) {
   };
   const std::vector<Case> cases = {
       {R"([{"id": "A", "ignore": "signature"}])",
-       "the ignore value of entry A is not a list of texts (it is a string)"},
-      {R"([{"ignore": {"a": 1}}])", "the ignore value of entry #1 is not a list of texts (it is an object)"},
+       R"(cat.json, line 1, column 24, entry #1 (id "A"): the ignore value is not a list of texts (it is a string))"},
+      {R"([{"ignore": {"a": 1}}])",
+       "cat.json, line 1, column 13, entry #1: the ignore value is not a list of texts (it is an object)"},
       {R"([{"id": "A"}, {"ignore": ["a", 5], "id": "B"}])",
-       "the ignore list of entry B holds a number where a path (a text) should be"},
-      {R"([{"ignore": [null]}])", "the ignore list of entry #1 holds null where a path (a text) should be"},
-      {R"([{"ignore": [""]}])", R"(the ignore path "" of entry #1 is empty)"},
-      {R"([{"id": "A", "ignore": ["a..b"]}])", R"(the ignore path "a..b" of entry A has an empty segment)"},
+       R"(cat.json, line 1, column 32, entry #2 (id "B"): the ignore list holds a number where a path (a text) should be)"},
+      {R"([{"ignore": [null]}])",
+       "cat.json, line 1, column 14, entry #1: the ignore list holds null where a path (a text) should be"},
+      {R"([{"ignore": [""]}])", R"(cat.json, line 1, column 14, entry #1: the ignore path "" is empty)"},
+      {R"([{"id": "A", "ignore": ["b", "a..b"]}])",
+       R"(cat.json, line 1, column 30, entry #1 (id "A"): the ignore path "a..b" has an empty segment)"},
       {R"([{"id": "A", "ignore": ["sig*"]}])",
-       R"(the ignore path "sig*" of entry A has a * inside a key (write \* for a star in a key))"},
+       R"(cat.json, line 1, column 25, entry #1 (id "A"): the ignore path "sig*" has a * inside a key (write \* for a star in a key))"},
       // The first problem of the entry is the one named.
-      {R"([{"id": "A", "ignore": ["."], "fileName": 5}])", R"(the ignore path "." of entry A has an empty segment)"},
+      {R"([{"id": "A", "ignore": ["."], "fileName": 5}])",
+       R"(cat.json, line 1, column 25, entry #1 (id "A"): the ignore path "." has an empty segment)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -303,15 +310,113 @@ TEST(CatalogueTest, VerificationKeysAreReadPerEntry) {
     const char* message;
   };
   const std::vector<Case> failures = {
-      {R"([{"id": "A", "verify": "true"}])", "cannot unmarshal string into field TestMessage.verify of type bool"},
+      {R"([{"id": "A", "verify": "true"}])",
+       R"(cat.json, line 1, column 24, entry #1 (id "A"): cannot unmarshal string into field TestMessage.verify of type bool)"},
       {R"([{"id": "A", "signedContent": ["document"]}])",
-       "cannot unmarshal array into field TestMessage.signedContent of type string"},
-      {R"([{"signedContent": "a..b", "id": "A"}])", R"(the signedContent path "a..b" of entry A has an empty segment)"},
+       R"(cat.json, line 1, column 31, entry #1 (id "A"): cannot unmarshal array into field TestMessage.signedContent of type string)"},
+      {R"([{"signedContent": "a..b", "id": "A"}])",
+       R"(cat.json, line 1, column 20, entry #1 (id "A"): the signedContent path "a..b" has an empty segment)"},
       {R"([{"id": "A", "signedContent": "documents.*"}])",
-       R"(the signedContent path "documents.*" of entry A names more than one value ("*"))"},
+       R"(cat.json, line 1, column 31, entry #1 (id "A"): the signedContent path "documents.*" names more than one value ("*"))"},
+      // The line and column of the path at fault, the id read after it.
+      {"[\n  {\"verify\": true,\n   \"signedContent\": \"x.*\", \"id\": \"B\"}]",
+       R"(cat.json, line 3, column 21, entry #1 (id "B"): the signedContent path "x.*" names more than one value ("*"))"},
+      {R"([{"id": "A", "signedContentFile": 7}])",
+       R"(cat.json, line 1, column 35, entry #1 (id "A"): cannot unmarshal number into field TestMessage.signedContentFile of type string)"},
   };
   for (const Case& c : failures) {
     SCOPED_TRACE(c.text);
+    auto decoded = decode(c.text);
+    ASSERT_FALSE(decoded.ok());
+    EXPECT_EQ(decoded.message(), c.message);
+  }
+}
+
+// A value of the wrong kind: the file, where the value stands, and the entry
+// by its position and its id, wherever in the entry the id is.
+TEST(CatalogueTest, AValueOfTheWrongKindNamesTheFileThePlaceAndTheEntry) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a number for a text", R"([{"id": 5}])",
+       "cat.json, line 1, column 9, entry #1: cannot unmarshal number into field TestMessage.id of type string"},
+      {"the id after the fault", "[\n  {\"id\": \"A\"},\n  {\"fileName\": 5,\n   \"id\": \"B\"}\n]",
+       "cat.json, line 3, column 16, entry #2 (id \"B\"): cannot unmarshal number into field TestMessage.fileName of "
+       "type string"},
+      {"a text for a flag", R"([{"id": "T1", "expectedToFail": "true"}])",
+       "cat.json, line 1, column 33, entry #1 (id \"T1\"): cannot unmarshal string into field "
+       "TestMessage.expectedToFail of type bool"},
+      {"an object for a text", R"([{"description": {}}])",
+       "cat.json, line 1, column 18, entry #1: cannot unmarshal object into field TestMessage.description of type "
+       "string"},
+      {"a list for a text", R"([{"outputDir": [], "ID": "x"}])",
+       "cat.json, line 1, column 16, entry #1 (id \"x\"): cannot unmarshal array into field TestMessage.outputDir of "
+       "type string"},
+      // The first fault of the entry is named.
+      {"two faults", R"([{"fileName": true, "outputDir": 1}])",
+       "cat.json, line 1, column 15, entry #1: cannot unmarshal bool into field TestMessage.fileName of type string"},
+      // Null elements count in the position; columns count characters.
+      {"after a null element", "[null, {\"description\": \"caf\xC3\xA9\", \"id\": \"\xE2\x82\xAC\", \"outputDir\": 0}]",
+       "cat.json, line 1, column 56, entry #2 (id \"\xE2\x82\xAC\"): cannot unmarshal number into field "
+       "TestMessage.outputDir of type string"},
+      {"CR LF lines", "[\r\n{\"id\": \"a\"},\r\n{\"id\": \"b\", \"description\": false}]",
+       "cat.json, line 3, column 28, entry #2 (id \"b\"): cannot unmarshal bool into field TestMessage.description "
+       "of type string"},
+      // An id is quoted as messages quote texts.
+      {"an id to quote", R"([{"id": "a \"b\"\n", "fileName": 1}])",
+       "cat.json, line 1, column 34, entry #1 (id \"a \\\"b\\\"\\n\"): cannot unmarshal number into field "
+       "TestMessage.fileName of type string"},
+      // An element that is not an object.
+      {"a number for an entry", "[{}, 1]", "cat.json, line 1, column 6, entry #2: cannot unmarshal number into TestMessage"},
+      {"a list for an entry", "[\n [{}]]", "cat.json, line 2, column 2, entry #1: cannot unmarshal array into TestMessage"},
+      // The top-level value, which is no entry.
+      {"an object at the top", "\xEF\xBB\xBF\n  {\"id\": \"x\"}",
+       "cat.json, line 2, column 3: cannot unmarshal object into a list of test messages"},
+      {"a text at the top", "\"list\"", "cat.json, line 1, column 1: cannot unmarshal string into a list of test messages"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto decoded = decode(c.text);
+    ASSERT_FALSE(decoded.ok());
+    EXPECT_EQ(decoded.message(), c.message);
+  }
+}
+
+/// `ascii` in UTF-16, big- or little-endian, after a byte-order mark or not.
+std::string utf16(std::string_view ascii, bool bigEndian, bool byteOrderMark) {
+  std::string text;
+  if (byteOrderMark) text += bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char c : ascii) {
+    text += bigEndian ? '\0' : c;
+    text += bigEndian ? c : '\0';
+  }
+  return text;
+}
+
+// What Windows PowerShell 5's ">" and Notepad's "Unicode" write.
+TEST(CatalogueTest, AUtf16CatalogueIsNamedAsSuchWithTheFix) {
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const std::string catalogue = "[\r\n  {\"id\": \"T1\", \"messageContent\": {\"command\": \"sign\"}}\r\n]\r\n";
+  const std::vector<Case> cases = {
+      {utf16(catalogue, false, true),
+       "cat.json is UTF-16 text (little-endian, with a byte-order mark); save it as UTF-8"},
+      {utf16(catalogue, false, false),
+       "cat.json is UTF-16 text (little-endian, without a byte-order mark); save it as UTF-8"},
+      {utf16(catalogue, true, true), "cat.json is UTF-16 text (big-endian, with a byte-order mark); save it as UTF-8"},
+      {utf16(catalogue, true, false),
+       "cat.json is UTF-16 text (big-endian, without a byte-order mark); save it as UTF-8"},
+      // An empty file saved as UTF-16 is its mark alone.
+      {"\xFF\xFE", "cat.json is UTF-16 text (little-endian, with a byte-order mark); save it as UTF-8"},
+      {utf16("[]", false, false), "cat.json is UTF-16 text (little-endian, without a byte-order mark); save it as UTF-8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
     auto decoded = decode(c.text);
     ASSERT_FALSE(decoded.ok());
     EXPECT_EQ(decoded.message(), c.message);
@@ -333,8 +438,8 @@ TEST(CatalogueTest, LoadReturnsTheWarningsNamingThePath) {
   auto broken = driver::loadTestMessages(dir.file("broken.json"));
   ASSERT_FALSE(broken.ok());
   EXPECT_EQ(broken.message(),
-            "Error unmarshalling test messages: JSON syntax error at line 2, column 2 (offset 3): expected a "
-            "string key or '}'");
+            "Error unmarshalling test messages: " + dir.file("broken.json") +
+                ": JSON syntax error at line 2, column 2 (offset 3): expected a string key or '}'");
 }
 
 }  // namespace

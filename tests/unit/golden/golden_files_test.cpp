@@ -11,6 +11,7 @@
 #include "config/run_files.h"
 #include "config/settings.h"
 #include "golden/file_names.h"
+#include "golden/ignored_values.h"
 #include "golden_files_fixture.h"
 #include "report/verdict_tally.h"
 #include "support/capture.h"
@@ -280,6 +281,47 @@ TEST_F(GoldenFilesTest, MismatchGivesTheTwoSidesSideBySideWhenAsked) {
   EXPECT_EQ(missing.path, goldenPath("T2.golden"));
   EXPECT_EQ(missing.receivedPath, goldenPath("T2.golden.received"));
   EXPECT_TRUE(missing.sideBySide.empty());
+}
+
+// A golden file recorded before a path was ignored: the value there counts
+// on neither side, everything else still byte for byte.
+TEST_F(GoldenFilesTest, IgnorePathsApplyToAGoldenFileRecordedBeforeThem) {
+  const std::string recorded = "{\n  \"a\": 1,\n  \"signingTime\": \"2027-01-04 10:00\"\n}\n";
+  common::Result<config::ResponsePaths> paths = config::compileResponsePathList("signingTime");
+  ASSERT_TRUE(paths.ok());
+  // The response as the exchange hands it over, its ignored values replaced.
+  auto answer = [](const char* a) {
+    return json::Object{{"a", json::NumberText{a}}, {"signingTime", std::string(golden::kIgnoredValue)}};
+  };
+  auto compareIgnoring = [&](const json::Object& response) {
+    return record(testGoldenFile(response, "T1", settings_.goldenFilesDir, detailedLogger_, nullptr, paths.value()),
+                  "T1", "sign");
+  };
+
+  testsupport::writeTextFile(goldenPath("T1.golden"), recorded);
+  EXPECT_TRUE(compareIgnoring(answer("1")));
+  EXPECT_EQ(entriesUnder(goldenDir()), (Files{{"T1.golden", recorded}})) << "the golden file is only read";
+  EXPECT_EQ(detailed_.writes, 0);
+  // Without the path, the recorded time counts as before.
+  EXPECT_FALSE(record(testGoldenFile(answer("1"), "T1", settings_.goldenFilesDir, detailedLogger_), "T1", "sign"));
+  detailed_.text.clear();
+
+  // A real change fails, and the diff shows it alone.
+  EXPECT_FALSE(compareIgnoring(answer("2")));
+  const std::vector<std::string> entry = detailed_.lines();
+  EXPECT_THAT(entry, testing::Contains("!NOPREFIX!-  \"a\": 1,"));
+  EXPECT_THAT(entry, testing::Contains("!NOPREFIX!+  \"a\": 2,"));
+  for (const std::string& line : entry) EXPECT_EQ(line.find("10:00"), std::string::npos) << line;
+  detailed_.text.clear();
+
+  // A CR LF checkout of it compares too.
+  testsupport::writeTextFile(goldenPath("T1.golden"), "{\r\n  \"a\": 1,\r\n  \"signingTime\": \"2027\"\r\n}\r\n");
+  EXPECT_TRUE(compareIgnoring(answer("1")));
+
+  // A golden file that is not JSON is compared as it is.
+  testsupport::writeTextFile(goldenPath("T1.golden"), "{\n  \"a\": 1,\n  \"signingTime\": \"2027\n");
+  EXPECT_FALSE(compareIgnoring(answer("1")));
+  EXPECT_THAT(detailed_.lines(), testing::Contains("!NOPREFIX!-  \"signingTime\": \"2027"));
 }
 
 TEST_F(GoldenFilesTest, PassingComparisonAndUpdateRemoveAStaleReceivedFile) {

@@ -167,5 +167,22 @@ TEST_F(LineLoggerTest, LogWithAppendsAfterThePrefixAndEndsTheLine) {
   EXPECT_EQ(console.writes, file.writes);
 }
 
+TEST_F(LineLoggerTest, LogGatheredKeepsLargePiecesOfEveryLifetime) {
+  // A long id makes the text before a response longer than a piece that is
+  // referred to; built as a temporary, it is gone before the line is written.
+  LineLogger logger(file, &console);
+  const std::string id(200 * 1024, 'A');
+  const std::string response(common::LineParts::kLargePiece, 'r');
+  logger.logGathered([&](common::LineParts& line) {
+    line.append("Received response for message ID " + id + ": ");
+    line.append(response);  // outlives the line: referred to
+    line.append(std::string(common::LineParts::kLargePiece, 't'));
+  });
+  ASSERT_EQ(file.writes.size(), 1u);
+  EXPECT_EQ(withoutPrefix(file.writes[0]), "Received response for message ID " + id + ": " + response +
+                                                std::string(common::LineParts::kLargePiece, 't') + "\n");
+  EXPECT_EQ(console.writes, file.writes);
+}
+
 }  // namespace
 }  // namespace logging

@@ -341,7 +341,10 @@ TEST_F(ProcessTest, KillEndsTheProcessAndEveryProcessOfItsGroup) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   EXPECT_TRUE(endsSoon(grandchild)) << "the wrapper's program outlived the stop";
   if (isAlive(grandchild)) ::kill(grandchild, SIGKILL);
-  EXPECT_THAT(groupMembers(static_cast<pid_t>(started.value().id), 0), testing::IsEmpty());
+  // Killed, its other members (the keeper) take a moment to end.
+  const pid_t group = static_cast<pid_t>(started.value().id);
+  for (int i = 0; i < 500 && !groupMembers(group, 0).empty(); ++i) ::usleep(10000);
+  EXPECT_THAT(groupMembers(group, 0), testing::IsEmpty());
 }
 
 #ifdef __linux__
@@ -352,22 +355,33 @@ struct Starter {
   pid_t reported = -1;  ///< The process id that is the program's first line of output.
 };
 
-/// Forks a starter, which starts `program` with its output on a pipe.
+/// Forks a starter, which starts `program` with its output on a pipe, and
+/// returns once the starter's start has returned: the program may print its
+/// line before the starter has made the program's keeper.
 Starter startInAStarter(const std::string& program) {
   Starter starter;
   int output[2];
+  int started[2];
   if (::pipe(output) != 0) return starter;
+  if (::pipe(started) != 0) return starter;
   starter.pid = ::fork();
   if (starter.pid == 0) {
     ::close(output[0]);
+    ::close(started[0]);
     (void)platform::startProcess({program, {}, "", output[1]});
     ::close(output[1]);
+    (void)!::write(started[1], "s", 1);
     ::pause();
     ::_exit(0);
   }
   ::close(output[1]);
+  ::close(started[1]);
   const std::string line = readLine(output[0]);
   ::close(output[0]);
+  char byte;
+  while (::read(started[0], &byte, 1) < 0 && errno == EINTR) {
+  }
+  ::close(started[0]);
   if (!line.empty()) starter.reported = static_cast<pid_t>(std::stol(line));
   return starter;
 }

@@ -177,5 +177,52 @@ TEST(HtmlReport, APassedTestCostsAShortRow) {
   EXPECT_LT((full - empty) / verdicts.size(), 120u);
 }
 
+/// A verdict of `kind` for `command` that took `milliseconds`.
+requests::Verdict timed(Kind kind, const std::string& id, const std::string& command, int milliseconds) {
+  requests::Verdict v = verdict(kind, id);
+  v.command = command;
+  v.elapsed = std::chrono::milliseconds(milliseconds);
+  return v;
+}
+
+TEST(HtmlReport, TimesPerCommandGiveCountMedianPercentileAndSlowest) {
+  std::vector<requests::Verdict> verdicts;
+  // sign: 2 ms to 40 ms, the slowest failed; the median of an even count is
+  // between its middle two, the 95th percentile the 19th of 20.
+  for (int i = 1; i <= 20; ++i) {
+    verdicts.push_back(timed(i == 20 ? Kind::kTooSlow : Kind::kSuccess, "S" + std::to_string(i), "sign", 2 * i));
+  }
+  verdicts.push_back(timed(Kind::kSuccess, "X1", "signxml", 300));
+  verdicts.push_back(timed(Kind::kFailure, "N1", "", 7));
+  verdicts.push_back(timed(Kind::kSuccess, "N2", "", 9));
+  verdicts.push_back(timed(Kind::kSuccess, "N3", "", 8));
+  const std::string page = htmlReport(exampleRun(), verdicts, {}, {});
+  const std::size_t times = at(page, "<h2>Times per command</h2>");
+  ASSERT_NE(times, std::string::npos);
+  EXPECT_LT(at(page, "<section id=\"failures\">"), times);
+  EXPECT_LT(times, at(page, "<section id=\"tests\">"));
+  // Commands in byte order, the request without one first.
+  EXPECT_THAT(page, HasSubstr("<tr><td><span class=\"note\">(none)</span></td><td>3</td><td>0.008</td><td>0.009</td>"
+                              "<td><span class=\"id\">N2</span> 0.009 s</td></tr>\n"
+                              "<tr><td>sign</td><td>20</td><td>0.021</td><td>0.038</td>"
+                              "<td><span class=\"id\">S20</span> 0.040 s</td></tr>\n"
+                              "<tr><td>signxml</td><td>1</td><td>0.300</td><td>0.300</td>"
+                              "<td><span class=\"id\">X1</span> 0.300 s</td></tr>\n"));
+  EXPECT_THAT(htmlReport(exampleRun(), {}, {}, {}), Not(HasSubstr("Times per command")));
+}
+
+TEST(HtmlReport, EveryTestShowsItsDescription) {
+  requests::Verdict failed = verdict(Kind::kFailure, "BAD", "Erro interno");
+  failed.description = "wrong PIN <b>is</b> refused";
+  requests::Verdict passed = verdict(Kind::kSuccess, "OK");
+  passed.description = "signs a PDF";
+  const std::string page = htmlReport(exampleRun(), {failed, passed, verdict(Kind::kSuccess, "PLAIN")}, {}, {});
+  EXPECT_THAT(page, HasSubstr("</summary>\n<p class=\"description\">wrong PIN &lt;b&gt;is&lt;/b&gt; refused</p>"));
+  EXPECT_THAT(page, HasSubstr("<a href=\"#failure-1\">BAD</a><span class=\"d\">wrong PIN &lt;b&gt;is&lt;/b&gt; "
+                              "refused</span></span>"));
+  EXPECT_THAT(page, HasSubstr("<span>OK<span class=\"d\">signs a PDF</span></span>"));
+  EXPECT_THAT(page, HasSubstr("<span>PLAIN</span>"));
+}
+
 }  // namespace
 }  // namespace report

@@ -148,5 +148,36 @@ TEST_F(RunReportTest, ExpectedFailuresArePassedCasesThatSaySo) {
   EXPECT_EQ(suite.cases[1].output, "");
 }
 
+TEST_F(RunReportTest, AFailedTestsDescriptionComesWithItsReason) {
+  // In the list of failed tests and in the JUnit failure; a passed test's
+  // description stays out of both, and a reason that says it is not repeated.
+  VerdictTally tally(synthetic_, errors_, "detailed.log", true);
+  Verdict slow = verdict(Kind::kTooSlow, "SLOW");
+  slow.description = "signs\nin a second";
+  slow.maxMs = std::chrono::milliseconds(1000);
+  slow.answerTook = std::chrono::milliseconds(1500);
+  Verdict should = verdict(Kind::kShouldHaveFailed, "SHOULD");
+  should.description = "wrong PIN";
+  Verdict plain = verdict(Kind::kCancelled, "PLAIN");
+  Verdict passed = verdict(Kind::kSuccess, "OK");
+  passed.description = "a passed test";
+  Verdict cancelled = verdict(Kind::kExpectedCancellation, "CANCEL");
+  for (const Verdict& v : {slow, should, plain, passed, cancelled}) tally.add(v);
+  EXPECT_THAT(tally.failureLines(),
+              ElementsAre("Falhas:", "  SLOW: Too slow: took 1,500 ms, limit 1,000 ms", "    signs\\nin a second",
+                          "  SHOULD: Should have failed: wrong PIN", "  PLAIN: Cancelled"));
+  const JUnitSuite suite = tally.junitSuite("2026-12-16T05:23:43", 1);
+  ASSERT_EQ(suite.cases.size(), 5u);
+  EXPECT_EQ(suite.cases[0].message, "Too slow: took 1,500 ms, limit 1,000 ms");
+  EXPECT_EQ(suite.cases[0].type, "Too slow");
+  EXPECT_EQ(suite.cases[0].body,
+            "Description: signs\nin a second\nThe signer answered message ID SLOW in 1,500 ms; its limit is 1,000 ms");
+  EXPECT_EQ(suite.cases[1].body, "The signer answered message ID SHOULD without an error, and the test expected one");
+  EXPECT_EQ(suite.cases[2].body, "The signer answered message ID PLAIN with actionCanceled");
+  EXPECT_FALSE(suite.cases[4].failed);
+  EXPECT_EQ(suite.cases[4].output, "expected cancellation");
+  EXPECT_EQ(tally.passed(), 2);
+}
+
 }  // namespace
 }  // namespace report

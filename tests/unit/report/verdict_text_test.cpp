@@ -173,8 +173,82 @@ INSTANTIATE_TEST_SUITE_P(
                  "Signature not verified: T1-0.xml: the coverage check failed: only #part (and 1 more)",
                  "Signature not verified",
                  std::string("Signed outputs of message ID T1 failed verification:\nT1-0.xml: the coverage check "
-                             "failed: only #part\nT1-1.xml: the certificate check failed: ") + kForged}),
+                             "failed: only #part\nT1-1.xml: the certificate check failed: ") + kForged},
+        TextCase{"ExpectedCancellation",
+                 with(verdict(Kind::kExpectedCancellation), [](Verdict& v) { v.description = "user cancels"; }),
+                 "ID: T1, Status: Success (Expected Cancellation: user cancels), Command: sign", "",
+                 "Expected cancellation", ""},
+        TextCase{"ExpectedCancellationNoDescription", verdict(Kind::kExpectedCancellation),
+                 "ID: T1, Status: Success (Expected Cancellation), Command: sign", "", "Expected cancellation", ""},
+        TextCase{"ExpectationNotMet",
+                 with(verdict(Kind::kExpectationNotMet),
+                      [](Verdict& v) {
+                        v.unmetExpectations = {{"error", "a text matching /PIN incorreto/", "\"Erro interno\""}};
+                      }),
+                 "ID: T1, Status: Failure (Expectation not met: error: expected a text matching /PIN incorreto/, "
+                 "came \"Erro interno\"), Command: sign",
+                 "Expectation not met: error: expected a text matching /PIN incorreto/, came \"Erro interno\"",
+                 "Expectation not met",
+                 "The answer to message ID T1 did not meet an expectation:\n"
+                 "  error: expected a text matching /PIN incorreto/, came \"Erro interno\""},
+        // What came is the signer's: escaped in the line like an error text.
+        TextCase{"SeveralExpectationsNotMet",
+                 with(verdict(Kind::kExpectationNotMet),
+                      [](Verdict& v) {
+                        v.unmetExpectations = {{"status", "\"ok\"", "\"a\nb\""},
+                                               {"listOfSignatures", "a count of 3", "a count of 2"},
+                                               {"x.1.y", "a value", "nothing"}};
+                      }),
+                 "ID: T1, Status: Failure (Expectation not met: status: expected \"ok\", came \"a\\nb\" (and 2 "
+                 "more)), Command: sign",
+                 "Expectation not met: status: expected \"ok\", came \"a\nb\" (and 2 more)", "Expectation not met",
+                 "The answer to message ID T1 did not meet 3 expectations:\n  status: expected \"ok\", came "
+                 "\"a\nb\"\n  listOfSignatures: expected a count of 3, came a count of 2\n"
+                 "  x.1.y: expected a value, came nothing"},
+        // A verdict that failed otherwise tells its unmet expectations in its story.
+        TextCase{"FailureWithUnmetExpectations",
+                 with(verdict(Kind::kFailure),
+                      [](Verdict& v) {
+                        v.error = "Erro interno";
+                        v.unmetExpectations = {{"error", "\"PIN\"", "\"Erro interno\""}};
+                      }),
+                 "ID: T1, Status: Failure, Command: sign, Error: Erro interno", "Failure: error: Erro interno",
+                 "Failure",
+                 "The signer answered with error: Erro interno\nThe answer to message ID T1 did not meet an "
+                 "expectation:\n  error: expected \"PIN\", came \"Erro interno\""},
+        TextCase{"TooSlow",
+                 with(verdict(Kind::kTooSlow),
+                      [](Verdict& v) {
+                        v.maxMs = std::chrono::milliseconds(1000);
+                        v.answerTook = std::chrono::microseconds(1233400);
+                      }),
+                 "ID: T1, Status: Failure (Too slow: took 1,234 ms, limit 1,000 ms), Command: sign",
+                 "Too slow: took 1,234 ms, limit 1,000 ms", "Too slow",
+                 "The signer answered message ID T1 in 1,234 ms; its limit is 1,000 ms"}),
     [](const testing::TestParamInfo<TextCase>& info) { return info.param.name; });
+
+TEST(VerdictTextTest, MillisecondsAreWholeRoundedUpWithThousandsMarked) {
+  const std::pair<double, const char*> cases[] = {
+      {0, "0 ms"},          {0.0004, "1 ms"},       {0.999, "999 ms"},        {1.0, "1,000 ms"},
+      {1.0001, "1,001 ms"}, {12.3456, "12,346 ms"}, {1234.567, "1,234,567 ms"}, {-1, "0 ms"},
+  };
+  for (const auto& [seconds, text] : cases) {
+    EXPECT_EQ(millisecondsText(std::chrono::duration<double>(seconds)), text) << seconds;
+  }
+}
+
+TEST(VerdictTextTest, AFailedTestShowsItsDescriptionUnlessItsReasonSaysIt) {
+  Verdict failed = verdict(Kind::kTimeout);
+  failed.description = "wrong PIN is refused";
+  EXPECT_EQ(verdictText(failed).description, "wrong PIN is refused");
+  Verdict should = verdict(Kind::kShouldHaveFailed);
+  should.description = "wrong PIN is refused";
+  EXPECT_EQ(verdictText(should).description, "") << "its reason says it already";
+  Verdict passed = verdict(Kind::kExpectedFailure);
+  passed.description = "wrong PIN is refused";
+  EXPECT_EQ(verdictText(passed).description, "");
+  EXPECT_EQ(verdictText(verdict(Kind::kFailure)).description, "");
+}
 
 }  // namespace
 }  // namespace report

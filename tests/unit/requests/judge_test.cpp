@@ -2,6 +2,7 @@
 // golden-step outcome, the expectation, and the messages the signer sent for
 // a request after its answer.
 #include "requests/judge.h"
+#include "requests/expectations.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +246,121 @@ TEST(JudgeFieldsTest, WhatTheRunKnowsOfATestIsJudgedWithIt) {
   }
   EXPECT_FALSE(judge(test, answered, std::nullopt).receivedFileRewritten);
 }
+
+/// An entry's expectations that its answer be cancelled (`cancel`), each
+/// other path only named: judge reads the unmet ones from the exchange.
+Expectations expectations(bool cancel) {
+  Expectations expect(1);
+  expect[0].path = {"error", {json::PathSegment{false, "error"}}};
+  expect[0].kind = Expectation::Kind::kMatches;
+  if (cancel) {
+    Expectation cancelled;
+    cancelled.path = {"actionCanceled", {json::PathSegment{false, "actionCanceled"}}};
+    cancelled.value = true;
+    expect.push_back(cancelled);
+  }
+  return expect;
+}
+
+struct ExpectCase {
+  const char* name;
+  Ending ending;
+  std::optional<std::string> error;  // the answer's error rendering
+  bool expectedToFail;
+  bool expectsCancel;
+  bool unmet;                       // an expectation was not met
+  std::optional<Golden> golden;
+  int tookMs;                       // the answer's time
+  int maxMs;                        // the test's limit (0: none)
+  int surplus;
+  Kind kind;
+};
+
+class JudgeExpectTest : public testing::TestWithParam<ExpectCase> {};
+
+TEST_P(JudgeExpectTest, ExpectationsAndTimeDecideWithTheDefaultRules) {
+  const ExpectCase& c = GetParam();
+  const Expectations expect = expectations(c.expectsCancel);
+  ExchangeInput test;
+  test.messageID = "T1";
+  test.expectedToFail = c.expectedToFail;
+  test.expect = &expect;
+  test.maxMs = std::chrono::milliseconds(c.maxMs);
+  ExchangeOutcome exchange;
+  exchange.ending = c.ending;
+  exchange.error = c.error;
+  exchange.surplusMessages = c.surplus;
+  exchange.answerTook = std::chrono::milliseconds(c.tookMs);
+  const UnmetExpectation unmet{"error", "a text matching /PIN incorreto/", "\"Erro interno\""};
+  if (c.unmet) exchange.unmetExpectations = {unmet};
+  std::optional<GoldenOutcome> golden;
+  if (c.golden) golden = goldenStep(*c.golden, "g/T1.golden", "problem");
+
+  const Verdict verdict = judge(test, exchange, golden);
+  EXPECT_EQ(verdict.kind, c.kind);
+  const bool checked = c.ending == Ending::kAnswered || (c.ending == Ending::kCancelled && c.expectsCancel);
+  EXPECT_EQ(verdict.unmetExpectations, c.unmet && checked ? std::vector<UnmetExpectation>{unmet}
+                                                          : std::vector<UnmetExpectation>{})
+      << "the unmet expectations of an answer go with its verdict, whatever decided it";
+  if (c.kind == Kind::kTooSlow) {
+    EXPECT_EQ(verdict.maxMs, std::chrono::milliseconds(c.maxMs));
+    EXPECT_DOUBLE_EQ(verdict.answerTook.count(), c.tookMs / 1000.0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Expectations, JudgeExpectTest,
+    testing::Values(
+        // "PIN incorreto" expected: its own error passes, another error fails on the expectation.
+        ExpectCase{"ItsOwnError", Ending::kAnswered, "PIN incorreto", true, false, false, std::nullopt, 5, 0, 0,
+                   Kind::kExpectedFailure},
+        ExpectCase{"AnotherError", Ending::kAnswered, "Erro interno", true, false, true, std::nullopt, 5, 0, 0,
+                   Kind::kExpectationNotMet},
+        // The default rules still hold: an error not expected, or none when one was, fails as it did.
+        ExpectCase{"ErrorNotExpected", Ending::kAnswered, "Erro interno", false, false, true, std::nullopt, 5, 0, 0,
+                   Kind::kFailure},
+        ExpectCase{"NoErrorAtAll", Ending::kAnswered, std::nullopt, true, false, true, std::nullopt, 5, 0, 0,
+                   Kind::kShouldHaveFailed},
+        // A cancellation expected is the outcome the test wants.
+        ExpectCase{"ExpectedCancellation", Ending::kCancelled, std::nullopt, false, true, false, std::nullopt, 5, 0,
+                   0, Kind::kExpectedCancellation},
+        ExpectCase{"ExpectedCancellationOfAnExpectedFailure", Ending::kCancelled, std::nullopt, true, true, false,
+                   std::nullopt, 5, 0, 0, Kind::kExpectedCancellation},
+        ExpectCase{"CancelledWithAnotherExpectationUnmet", Ending::kCancelled, std::nullopt, false, true, true,
+                   std::nullopt, 5, 0, 0, Kind::kExpectationNotMet},
+        ExpectCase{"CancelledNotExpected", Ending::kCancelled, std::nullopt, false, false, true, std::nullopt, 5, 0, 0,
+                   Kind::kCancelled},
+        ExpectCase{"CancellationExpectedButAnswered", Ending::kAnswered, std::nullopt, false, true, true, std::nullopt,
+                   5, 0, 0, Kind::kExpectationNotMet},
+        ExpectCase{"ExpectedCancellationAnsweredTwice", Ending::kCancelled, std::nullopt, false, true, false,
+                   std::nullopt, 5, 0, 1, Kind::kMoreThanOneAnswer},
+        // Golden modes: the golden step and the expectations must both hold.
+        ExpectCase{"GoldenMatchesExpectationUnmet", Ending::kAnswered, std::nullopt, false, false, true,
+                   Golden::kMatches, 5, 0, 0, Kind::kExpectationNotMet},
+        ExpectCase{"GoldenUpdatedExpectationUnmet", Ending::kAnswered, std::nullopt, false, false, true,
+                   Golden::kUpdated, 5, 0, 0, Kind::kExpectationNotMet},
+        ExpectCase{"GoldenDiffersExpectationUnmet", Ending::kAnswered, std::nullopt, false, false, true,
+                   Golden::kDiffers, 5, 0, 0, Kind::kGoldenDiffers},
+        ExpectCase{"GoldenMatchesExpectationsMet", Ending::kAnswered, std::nullopt, false, false, false,
+                   Golden::kMatches, 5, 0, 0, Kind::kSuccess},
+        // maxMs: an answer slower than the limit fails; as fast passes; no limit, no check.
+        ExpectCase{"Slow", Ending::kAnswered, std::nullopt, false, false, false, std::nullopt, 1234, 1000, 0,
+                   Kind::kTooSlow},
+        ExpectCase{"AtTheLimit", Ending::kAnswered, std::nullopt, false, false, false, std::nullopt, 1000, 1000, 0,
+                   Kind::kSuccess},
+        ExpectCase{"NoLimit", Ending::kAnswered, std::nullopt, false, false, false, std::nullopt, 99999, 0, 0,
+                   Kind::kSuccess},
+        ExpectCase{"SlowExpectedFailure", Ending::kAnswered, "PIN", true, false, false, std::nullopt, 2000, 1000, 0,
+                   Kind::kTooSlow},
+        ExpectCase{"SlowExpectedCancellation", Ending::kCancelled, std::nullopt, false, true, false, std::nullopt,
+                   2000, 1000, 0, Kind::kTooSlow},
+        ExpectCase{"SlowAndUnmet", Ending::kAnswered, std::nullopt, false, false, true, std::nullopt, 2000, 1000, 0,
+                   Kind::kExpectationNotMet},
+        ExpectCase{"SlowFailureKeepsItsKind", Ending::kAnswered, "PIN", false, false, false, std::nullopt, 2000, 1000,
+                   0, Kind::kFailure},
+        ExpectCase{"SlowAndAnsweredTwice", Ending::kAnswered, std::nullopt, false, false, false, std::nullopt, 2000,
+                   1000, 1, Kind::kTooSlow}),
+    [](const testing::TestParamInfo<ExpectCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace requests
