@@ -177,6 +177,62 @@ TEST_F(VerifyTest, WithoutVerificationABrokenSignaturePassesAsBefore) {
   EXPECT_THAT(synthetic(), ElementsAre(StartsWith("ID: ON, Status: Failure"), "ID: OFF, Status: Success, Command: sign"));
 }
 
+// An entry's own expectations decide first, then its signatures, then its
+// time: each test fails for one reason, the first that holds.
+TEST_F(VerifyTest, ExpectationsComeBeforeSignaturesAndSignaturesBeforeTime) {
+  const std::string broken = R"("command":"sign","type":"pdf","standin":{"break":"key","delayMs":30})";
+  const std::string valid = R"("command":"sign","type":"pdf","standin":{"delayMs":30})";
+  const auto run = runCatalogue(
+      catalogue({entry("UNMET-BROKEN", broken, R"(,"expect":{"status":"ok"})"),
+                 entry("MET-BROKEN", broken, R"(,"expect":{"signature":{"type":"string"}})"),
+                 entry("SLOW-BROKEN", broken, R"(,"maxMs":1)"),
+                 entry("SLOW-VALID", valid, R"(,"maxMs":1)"),
+                 entry("MET-VALID", valid, R"(,"expect":{"error":{"exists":false}})")}),
+      {"-verify"});
+  EXPECT_EQ(run.exitStatus, 1) << run.out << run.err;
+  const std::string notVerified = "Signature not verified: " + signedFile("");
+  EXPECT_THAT(synthetic(),
+              ElementsAre("ID: UNMET-BROKEN, Status: Failure (Expectation not met: status: expected \"ok\", came "
+                          "nothing), Command: sign",
+                          StartsWith("ID: MET-BROKEN, Status: Failure, Command: sign, " + notVerified + "MET-BROKEN.pdf"),
+                          StartsWith("ID: SLOW-BROKEN, Status: Failure, Command: sign, " + notVerified + "SLOW-BROKEN.pdf"),
+                          StartsWith("ID: SLOW-VALID, Status: Failure (Too slow: took "),
+                          "ID: MET-VALID, Status: Success, Command: sign"));
+  // Each output is verified all the same, and the detailed log says so.
+  EXPECT_THAT(verificationLines(),
+              ElementsAre(StartsWith("Signature verification failed for message ID UNMET-BROKEN: "),
+                          StartsWith("Signature verification failed for message ID MET-BROKEN: "),
+                          StartsWith("Signature verification failed for message ID SLOW-BROKEN: "),
+                          StartsWith("Signature verified for message ID SLOW-VALID: "),
+                          StartsWith("Signature verified for message ID MET-VALID: ")));
+}
+
+// A signer that answers pings at once while workers sign: each worker's
+// answer carries a real signature, verified as the others are, and paired by
+// its echo.
+TEST_F(VerifyTest, AWorkersAnswerIsSignedForRealToo) {
+  restartSigner({"--signing-dir", testsupport::hostPath(testsupport::certificateFolder()), "--workers", "--echo", "n"});
+  const auto run = runCatalogue(
+      catalogue({entry("PDF", R"("n":1,"command":"sign","type":"pdf","standin":{"delayMs":40})"),
+                 entry("XML", R"("n":2,"command":"sign","type":"xml")"),
+                 entry("LIST", R"("n":3,"command":"signxmldsig")"),
+                 entry("BROKEN", R"("n":4,"command":"sign","type":"xml","standin":{"break":"partial"})")}),
+      {"-verify", "-correlate", "n=n"});
+  EXPECT_EQ(run.exitStatus, 1) << run.out << run.err;
+  EXPECT_THAT(synthetic(),
+              ElementsAre("ID: PDF, Status: Success, Command: sign", "ID: XML, Status: Success, Command: sign",
+                          "ID: LIST, Status: Success, Command: signxmldsig",
+                          StartsWith("ID: BROKEN, Status: Failure, Command: sign, Signature not verified: " +
+                                     signedFile("BROKEN.xml") + ": the coverage check failed")));
+  EXPECT_THAT(verificationLines(),
+              ElementsAre(StartsWith("Signature verified for message ID PDF: " + signedFile("PDF.pdf") +
+                                     ": PDF signature: verified"),
+                          StartsWith("Signature verified for message ID XML: "),
+                          StartsWith("Signature verified for message ID LIST: " + signedFile("LIST-0.xml")),
+                          StartsWith("Signature verified for message ID LIST: " + signedFile("LIST-1.xml")),
+                          StartsWith("Signature verification failed for message ID BROKEN: ")));
+}
+
 TEST_F(VerifyTest, SigningCaNamesTheAuthoritiesTrusted) {
   const std::string pdf = catalogue({entry("T", R"("command":"sign","type":"pdf")")});
   EXPECT_EQ(runCatalogue(pdf, {"-verify", "-signing-ca", testsupport::caFile()}).exitStatus, 0);
