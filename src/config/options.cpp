@@ -68,6 +68,8 @@ constexpr OptionDefinition kOptionDefinitions[] = {
      checkRegularExpression},
     {"settle", "Milliseconds to wait after each answer for a further one before the next request", nullptr,
      nullptr, nullptr, &Options::settleMs},
+    {"signing-ca", "PEM file of the authorities that signers' certificates must chain to (-verify; default: the "
+     "system's)", nullptr, &Options::signingCa},
     {"suffix", "Suffix for log files (useful for parallel execution)", nullptr, &Options::suffix},
     {"t", "File with test messages", nullptr, &Options::testFile},
     {"test-config", "Path to test-config.json for the background process", nullptr, &Options::testConfigFlag},
@@ -75,6 +77,7 @@ constexpr OptionDefinition kOptionDefinitions[] = {
     {"timeout", "Seconds allowed for each test's send and read, and for opening the connection", nullptr,
      nullptr, nullptr, &Options::timeoutSeconds},
     {"update", "Update golden files", &Options::update},
+    {"verify", "Verify every signed output file (CMS, PDF and XML-DSig signatures)", &Options::verify},
     {"ws", "WebSocket port (e.g., 44444)", nullptr, &Options::wsPort},
 };
 

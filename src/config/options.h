@@ -1,4 +1,4 @@
-// The command line: seventeen options, parsed once at the start of a run.
+// The command line: nineteen options, parsed once at the start of a run.
 //
 // Rules: one or two leading hyphens; "name=value" in one argument; a text
 // option without "=" takes the next argument whatever it is; a boolean never
@@ -34,6 +34,8 @@ struct Options {
   std::string htmlFile;         ///< -html: where to write the HTML report (empty: none).
   std::string correlate;        ///< -correlate: REQUEST_PATH=RESPONSE_PATH (config/correlation.h; empty: none).
   std::int64_t settleMs = 0;    ///< -settle: milliseconds to wait after each answer (0: not given).
+  bool verify = false;          ///< -verify: verify every signed output of the run.
+  std::string signingCa;        ///< -signing-ca: PEM file of the authorities signers chain to (empty: the platform's).
   std::int64_t maxMs = 0;       ///< -max-ms: milliseconds an answer may take, for the tests without maxMs (0: not given).
 };
 

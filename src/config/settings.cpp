@@ -54,6 +54,8 @@ RunSettings buildRunSettings(const Options& options) {
     if (correlation.ok()) settings.correlation = std::move(correlation).value();
   }
   settings.settle = std::chrono::milliseconds(options.settleMs);
+  settings.verify = options.verify;
+  settings.signingCaFile = options.signingCa;
   settings.maxMs = std::chrono::milliseconds(options.maxMs);
   return settings;
 }

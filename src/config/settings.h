@@ -60,6 +60,8 @@ struct RunSettings {
   bool keepEvidence = false;  ///< Failed tests keep what the HTML report shows of them.
   std::optional<Correlation> correlation;  ///< -correlate: how an answer names its request.
   std::chrono::milliseconds settle{0};     ///< -settle: the wait after each answer for a further one.
+  bool verify = false;      ///< -verify: every test verifies its signed outputs unless its entry says not to.
+  std::string signingCaFile;  ///< -signing-ca: the authorities signers chain to ("": the platform's trust store).
   std::chrono::milliseconds maxMs{0};      ///< -max-ms: the longest an answer may take, for every test
                                            ///< without its own maxMs (0: no limit).
 };

@@ -98,6 +98,36 @@ MaybeFault faultAt(std::size_t offset, std::optional<EntryValueProblem> problem)
   return Fault{offset, problem->subject + " " + problem->predicate};
 }
 
+/// A flag that null leaves unset.
+MaybeFault readOptionalFlag(DocumentCursor& cursor, std::string_view key, std::optional<bool>& field) {
+  if (cursor.peek() == Token::kNull) {
+    cursor.skipLiteral();
+    return std::nullopt;
+  }
+  bool value = false;
+  MaybeFault fault = readFlag(cursor, key, value);
+  if (!fault) field = value;
+  return fault;
+}
+
+/// Reads `signedContent`: one path to a single value (no "*"), compiled;
+/// null leaves it unset. The value is consumed whatever it holds.
+MaybeFault readContentPath(DocumentCursor& cursor, std::optional<config::ResponsePath>& field) {
+  const std::size_t offset = valueOffset(cursor);
+  const bool given = cursor.peek() != Token::kNull;
+  std::string text;
+  if (MaybeFault fault = readText(cursor, "signedContent", text); fault || !given) return fault;
+  common::Result<config::ResponsePath> path = config::compileResponsePath(text);
+  if (!path.ok()) return Fault{offset, "the signedContent path " + config::quotedText(text) + " " + path.message()};
+  for (const config::PathSegment& segment : path.value().segments) {
+    if (segment.any) {
+      return Fault{offset, "the signedContent path " + config::quotedText(text) + " names more than one value (\"*\")"};
+    }
+  }
+  field = std::move(path).value();
+  return std::nullopt;
+}
+
 /// Reads `ignore`: a list of texts, each one path, sets the field; null
 /// leaves it as it was. The value is consumed whatever it holds.
 MaybeFault readIgnore(DocumentCursor& cursor, config::ResponsePaths& field) {
@@ -193,6 +223,12 @@ MaybeFault Decoder::readEntry(std::size_t position, TestMessage& entry) {
     } else if (json::keyMatchesField(key, "maxMs")) {
       const std::size_t offset = valueOffset(cursor_);
       keep(faultAt(offset, readMaxMs(cursor_, entry.MaxMs)));
+    } else if (json::keyMatchesField(key, "verify")) {
+      keep(readOptionalFlag(cursor_, "verify", entry.Verify));
+    } else if (json::keyMatchesField(key, "signedContent")) {
+      keep(readContentPath(cursor_, entry.SignedContent));
+    } else if (json::keyMatchesField(key, "signedContentFile")) {
+      keep(readText(cursor_, "signedContentFile", entry.SignedContentFile));
     } else {
       cursor_.skipValue();
       if (!json::keyMatchesField(key, "comment") && !warnedKeys_.contains(key)) unknownKeys_.push_back(key);

@@ -27,6 +27,11 @@ struct TestMessage {
                                ///< compiled (each keeps its text as written).
   requests::Expectations Expect;  ///< `expect`: what its answer must hold (driver/expect_reading.h).
   std::optional<std::int64_t> MaxMs;  ///< `maxMs`: the longest its answer may take, in milliseconds.
+  std::optional<bool> Verify;    ///< `verify`: verify its signed outputs, whatever -verify says (unset: as -verify).
+  /// `signedContent`: the path (the `ignore` syntax, without "*") into
+  /// messageContent of the base64 text of the document a detached signature signs.
+  std::optional<config::ResponsePath> SignedContent;
+  std::string SignedContentFile; ///< `signedContentFile`: the file of that document ("": none).
 };
 
 /// What a catalogue decodes into: its entries, and the warnings to show on
@@ -47,8 +52,9 @@ struct DecodedCatalogue {
 ///   "PATH, line L, column C[, entry #N[ (id "ID")]]: ..." for a value of the
 ///     wrong kind, the list's or an entry's ("cannot unmarshal number into
 ///     field TestMessage.id of type string"), and for an `ignore` that is not
-///     a list of texts or holds a path that does not compile, and for an `expect` or
-///     a `maxMs` that does not read (driver/expect_reading.h) (catalogue_faults.h);
+///     a list of texts or holds a path that does not compile, for an `expect` or
+///     a `maxMs` that does not read (driver/expect_reading.h), and for a
+///     `signedContent` path that does not compile or holds a "*" (catalogue_faults.h);
 ///     the line and column are those of the value at fault, the entry's first
 ///     fault is named, and its id wherever in the entry it stands.
 /// Warns, naming `path`, of the first byte in a text

@@ -1,6 +1,7 @@
 #include "driver/entry_run.h"
 
 #include "config/run_files.h"
+#include "driver/signing_anchors.h"
 #include "platform/files.h"
 #include "requests/process_and_send.h"
 
@@ -26,6 +27,11 @@ requests::JudgedTest runEntry(connection::MessageChannel& ws, const TestMessage&
   test.maxMs = message.MaxMs ? std::chrono::milliseconds(*message.MaxMs) : settings.maxMs;
   test.filesRewrittenLater = context.filesRewrittenLater;
   test.correlations = context.correlations;
+  if (context.signingAnchors != nullptr && verifiesSignatures(message, settings)) {
+    test.signingAnchors = context.signingAnchors;
+    test.signedContent = message.SignedContent ? &*message.SignedContent : nullptr;
+    test.signedContentFile = message.SignedContentFile;
+  }
   return requests::ProcessAndSend(ws, test, settings, detailedLogger);
 }
 

@@ -9,6 +9,7 @@
 #include "logging/line_logger.h"
 #include "requests/correlation.h"
 #include "requests/judged_test.h"
+#include "signatures/trust_anchors.h"
 
 namespace driver {
 
@@ -22,9 +23,13 @@ std::string_view entryOutputDir(const TestMessage& message, const config::RunSet
 struct EntryContext {
   bool filesRewrittenLater = false;                     ///< A later test of the run writes the same files.
   requests::CorrelationBook* correlations = nullptr;    ///< With -correlate: the run's keys.
+  /// The authorities signers chain to, when some test verifies (signing_anchors.h); else null.
+  const signatures::TrustAnchors* signingAnchors = nullptr;
 };
 
-/// Runs the test through ProcessAndSend in the entry's output directory.
+/// Runs the test through ProcessAndSend in the entry's output directory,
+/// verifying its signed outputs against context.signingAnchors when it
+/// verifies (verifiesSignatures).
 /// Returns the judged test.
 requests::JudgedTest runEntry(connection::MessageChannel& ws, const TestMessage& message, const EntryContext& context,
                               const config::RunSettings& settings, logging::LineLogger& detailedLogger);

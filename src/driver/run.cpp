@@ -20,6 +20,7 @@
 #include "driver/run_paths.h"
 #include "driver/run_selection.h"
 #include "driver/shared_ids.h"
+#include "driver/signing_anchors.h"
 #include "golden/accept.h"
 #include "golden/unused_files.h"
 #include "logging/fatal.h"
@@ -202,6 +203,10 @@ int runWithReports(const config::RunSettings& settings, const config::LogFileNam
     logging::fatal("No test in " + settings.catalogueFile + " matches -run " + settings.runFilter);
   }
 
+  common::Result<std::optional<signatures::TrustAnchors>> anchors = loadSigningAnchors(testMessages, settings);
+  if (!anchors.ok()) logging::fatal(anchors.message());
+  const signatures::TrustAnchors* signingAnchors = anchors.value() ? &*anchors.value() : nullptr;
+
   const SharedIds shared = findSharedIds(testMessages, settings.catalogueFile, platform::fileNamesIgnoreCase());
   for (const std::string& warning : shared.warnings) logging::errorLogger().log(warning);
 
@@ -213,7 +218,8 @@ int runWithReports(const config::RunSettings& settings, const config::LogFileNam
   requests::CorrelationBook correlations;
   requests::AnswersSeen answers;
   for (std::size_t i = 0; i < testMessages.size(); ++i) {
-    const EntryContext context{shared.rewrittenLater[i], settings.correlation ? &correlations : nullptr};
+    const EntryContext context{shared.rewrittenLater[i], settings.correlation ? &correlations : nullptr,
+                               signingAnchors};
     requests::JudgedTest judged = runEntry(*ws, testMessages[i], context, settings, detailedLogger);
     answers.add(judged.answer);
     reports.add(std::move(judged));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string_view>
+#include <vector>
 #include <utility>
 
 #include "golden/file_names.h"
@@ -66,6 +67,28 @@ std::string tooSlow(const requests::Verdict& v) {
 
 std::string answeredTimes(int messages) {
   return "the signer answered with " + std::to_string(messages) + " messages, not one";
+}
+
+/// "FILE: the CHECK check failed: REASON".
+std::string signatureFailureText(const requests::SignatureFailure& failure) {
+  return failure.file + ": the " + failure.check + " check failed: " + failure.reason;
+}
+
+/// The first failed output, and how many more there are.
+std::string signatureFailuresInShort(const std::vector<requests::SignatureFailure>& failures) {
+  if (failures.empty()) return "";
+  std::string text = signatureFailureText(failures.front());
+  if (failures.size() > 1) text += " (and " + std::to_string(failures.size() - 1) + " more)";
+  return text;
+}
+
+/// Every failed output, one line each.
+std::string signatureStory(const requests::Verdict& verdict) {
+  std::string story = "Signed outputs of message ID " + verdict.id + " failed verification:";
+  for (const requests::SignatureFailure& failure : verdict.signatureFailures) {
+    story += "\n" + signatureFailureText(failure);
+  }
+  return story;
 }
 
 }  // namespace
@@ -139,6 +162,12 @@ KindText kindText(const requests::Verdict& v) {
               "Golden file differs", v.detail};
     case Kind::kGoldenNotWritten:
       return {statusLine(v, "Failure"), v.cause, "Failure", v.detail};
+    case Kind::kSignatureNotVerified: {
+      const std::string inShort = signatureFailuresInShort(v.signatureFailures);
+      std::string line = statusLine(v, "Failure") + ", Signature not verified: ";
+      appendEscaped(line, inShort);
+      return {std::move(line), "Signature not verified: " + inShort, "Signature not verified", signatureStory(v)};
+    }
     case Kind::kExpectedCancellation:
       return {statusLine(v, "Success (" + withDescription("Expected Cancellation", v.description) + ")"), "",
               "Expected cancellation", ""};

@@ -18,8 +18,8 @@ struct VerdictText {
   std::string reason;
   /// The kind's name: "Success", "Expected failure", "Golden file updated",
   /// "Failure", "Should have failed", "Timeout", "Cancelled", "Golden file
-  /// not found", "Golden file differs", "More than one answer", "Expected
-  /// cancellation", "Expectation not met", "Too slow".
+  /// not found", "Golden file differs", "More than one answer", "Signature
+  /// not verified", "Expected cancellation", "Expectation not met", "Too slow".
   std::string type;
   /// Failed: the whole story, as the detailed log tells it; "" when passed.
   std::string story;

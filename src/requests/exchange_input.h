@@ -8,6 +8,7 @@
 
 #include "config/response_paths.h"
 #include "requests/correlation.h"
+#include "signatures/trust_anchors.h"
 #include "requests/expectations.h"
 
 namespace requests {
@@ -30,6 +31,14 @@ struct ExchangeInput {
   /// With -correlate: the keys the run's tests have sent, this one's added
   /// once it is sent (null without -correlate).
   CorrelationBook* correlations = nullptr;
+  /// Its signed outputs are verified against these authorities (-verify, its
+  /// "verify"); null: not verified.
+  const signatures::TrustAnchors* signingAnchors = nullptr;
+  /// With verification: where its request holds the base64 document that a
+  /// detached signature signs ("signedContent"; null: nowhere), or the file
+  /// of that document ("signedContentFile"; "": none).
+  const config::ResponsePath* signedContent = nullptr;
+  std::string_view signedContentFile;
 };
 
 }  // namespace requests

@@ -27,12 +27,17 @@ Kind defaultKind(bool expectedToFail, bool hasError) {
 }
 
 /// What every answer is checked for once its kind is known: a verdict that
-/// would pass fails on an unmet expectation, then on a slow answer, then on
-/// more messages than one answer, then on the rest of what the signer sent
-/// not coming in time; one that failed keeps its kind.
+/// would pass fails on an unmet expectation (what the test itself asks of
+/// its answer), then on a signed output that failed verification, then on a
+/// slow answer, then on more messages than one answer, then on the rest of
+/// what the signer sent not coming in time; one that failed keeps its kind.
 Verdict checkedAnswer(Verdict verdict, const ExchangeInput& test, const ExchangeOutcome& exchange) {
   verdict.unmetExpectations = exchange.unmetExpectations;
   if (verdict.passed() && !verdict.unmetExpectations.empty()) verdict.kind = Kind::kExpectationNotMet;
+  if (verdict.passed() && !exchange.signatureFailures.empty()) {
+    verdict.kind = Kind::kSignatureNotVerified;
+    verdict.signatureFailures = exchange.signatureFailures;
+  }
   if (verdict.passed() && test.maxMs.count() > 0 && exchange.answerTook > test.maxMs) {
     verdict.kind = Kind::kTooSlow;
     verdict.maxMs = test.maxMs;

@@ -22,8 +22,10 @@ namespace requests {
 /// kExpectedCancellation when test.expect asks for it (expectsCancellation),
 /// and is then checked as an answer. A verdict that passes becomes
 /// kExpectationNotMet when exchange.unmetExpectations is not empty, then
-/// kTooSlow when exchange.answerTook passed test.maxMs (when it is set),
-/// then kMoreThanOneAnswer when exchange.surplusMessages > 0, or kTimeout
+/// kSignatureNotVerified when a signed output failed verification
+/// (exchange.signatureFailures), then kTooSlow when exchange.answerTook
+/// passed test.maxMs (when it is set), then kMoreThanOneAnswer when
+/// exchange.surplusMessages > 0, or kTimeout
 /// when the rest of what the signer sent for it did not come in time
 /// (exchange.restUnknown): a pass must be proven. One that failed keeps its
 /// kind. A golden mismatch of a test whose files a later test rewrites

@@ -39,6 +39,8 @@ struct ExchangeOutcome {
   int unwrittenSignedFiles = 0;  ///< Signed files of the answer that could not be written.
   std::chrono::duration<double> elapsed{};  ///< From the start of the exchange to its judging.
   Pairing pairing = Pairing::kNoAnswer;      ///< What pairs the answer with the request.
+  /// kAnswered, with verification on: the signed outputs that failed it, in order.
+  std::vector<SignatureFailure> signatureFailures;
   /// kAnswered, kCancelled: the test's expectations that the answer did not meet.
   std::vector<UnmetExpectation> unmetExpectations;
   std::chrono::duration<double> answerTook{};  ///< kAnswered, kCancelled: from the request sent to the answer read.

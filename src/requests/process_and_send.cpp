@@ -14,9 +14,12 @@
 #include "json/reader.h"
 #include "json/writer.h"
 #include "requests/correlation.h"
+#include "requests/detached_content.h"
 #include "requests/evidence.h"
 #include "requests/expectations.h"
+#include "requests/golden_summaries.h"
 #include "requests/judge.h"
+#include "requests/signature_checks.h"
 #include "requests/signed_files.h"
 #include "text/blank.h"
 #include "text/cut_text.h"
@@ -103,6 +106,7 @@ class Exchange {
     const std::string* typeText = json::stringMember(request.value(), "type");
     outcome_.command = commandText ? *commandText : "";
     const std::string reqType = typeText ? *typeText : "";
+    if (test_.signingAnchors != nullptr) findDetachedContent(request.value());
 
     outcome_.unaskedMessages = discardWaiting();
     detailed_.logWith([&](std::string& line) {
@@ -472,10 +476,12 @@ class Exchange {
                                        std::string(test_.outputDir), detailed_);
     outcome_.unwrittenSignedFiles = saved.unwritten;
     evidence_.signedFiles = std::move(saved.paths);
+    const std::vector<VerifiedOutput> verified = verifySignatures(response, reqType);
 
     switch (settings_.goldenMode) {
       case config::GoldenMode::kUpdate: {
         const bool hasError = response && response->contains("error");
+        putSummariesInPlace(response, verified);
         applyIgnorePaths(response);
         golden_ = golden::updateGoldenFile(response, id_, settings_.goldenFilesDir);
         // Rarely the baseline meant; recorded all the same.
@@ -491,6 +497,7 @@ class Exchange {
         // The response goes with its golden form; the report's excerpt is
         // taken first, as it came.
         if (settings_.keepEvidence) keepResponseExcerpt(response);
+        putSummariesInPlace(response, verified);
         applyIgnorePaths(response);
         compareWithGoldenFile(std::move(response));
         return;
@@ -498,6 +505,29 @@ class Exchange {
         outcome_.error = errorRendering(response);
         return;
     }
+  }
+
+  /// With verification on, the document a detached signature signs, as the
+  /// entry names it, taken from the request before it is sent and dropped.
+  void findDetachedContent(const json::MaybeObject& request) {
+    if (test_.signedContent != nullptr) {
+      detached_ = detachedContentAt(request, *test_.signedContent);
+    } else if (!test_.signedContentFile.empty()) {
+      detached_ = detachedContentOfFile(std::string(test_.signedContentFile));
+    }
+  }
+
+  /// With verification on, every signed output of the answer verified, each
+  /// in a detailed line, the failures kept for the judge; else nothing.
+  std::vector<VerifiedOutput> verifySignatures(const json::MaybeObject& response, const std::string& reqType) {
+    if (test_.signingAnchors == nullptr) return {};
+    std::vector<VerifiedOutput> verified =
+        verifySignedOutputs(signedOutputs(response, outcome_.command, reqType, id_, std::string(test_.fileName),
+                                          std::string(test_.outputDir)),
+                            outcome_.command, reqType, detached_, *test_.signingAnchors);
+    for (const VerifiedOutput& output : verified) detailed_.log(verificationLine(output, id_));
+    outcome_.signatureFailures = signatureFailures(verified);
+    return verified;
   }
 
   /// What the test's `expect` finds unmet in the answer, before any golden
@@ -580,6 +610,7 @@ class Exchange {
   std::vector<LateAnswer> lateAnswers_;
   AnswerTime answerTime_;
   Evidence evidence_;      ///< Gathered as the test goes, kept when it fails.
+  DetachedContent detached_;  ///< With verification: what a detached signature signs.
   Clock::time_point readDeadline_;  // of the response, and of the barrier after it
 };
 

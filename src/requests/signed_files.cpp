@@ -24,26 +24,6 @@ common::Status writeSignedFile(const std::string& path, std::string_view content
   return written;
 }
 
-/// The list's text elements, each in its own file.
-void saveListSignatures(const json::Array& list, const std::string& directory,
-                        const std::string& messageID, const std::string& fileName,
-                        const std::string& extension, logging::LineLogger& detailedLogger,
-                        SavedFiles& saved) {
-  for (std::size_t index = 0; index < list.size(); ++index) {
-    if (!list[index].isString()) continue;  // skipped, but its index is used up
-    const std::string name = (index == 0 && !fileName.empty())
-                                 ? fileName
-                                 : messageID + "-" + std::to_string(index) + extension;
-    const std::string path = platform::joinPath(directory, name);
-    if (writeSignedFile(path, list[index].asString(), messageID, detailedLogger).ok()) {
-      detailedLogger.log("Saved signed file: " + path);
-      saved.paths.push_back(path);
-    } else {
-      ++saved.unwritten;
-    }
-  }
-}
-
 /// A discarding sink: decoding goes on only to find out whether the text is base64.
 class NoSink : public common::ByteSink {
  public:
@@ -92,42 +72,60 @@ bool saveDecodedSignature(const std::string& signature, const std::string& path,
 }
 
 /// The one signature in its file.
-void saveSingleSignature(const std::string& signature, const std::string& reqType,
-                         const std::string& directory, const std::string& messageID,
-                         const std::string& fileName, logging::LineLogger& detailedLogger, SavedFiles& saved) {
-  const std::string name = fileName.empty() ? messageID + config::signatureExtension(reqType) : fileName;
-  const std::string path = platform::joinPath(directory, name);
-  bool written = false;
-  if (reqType == "pdf" || reqType == "xml") {
-    written = saveDecodedSignature(signature, path, messageID, detailedLogger);
-  } else if (writeSignedFile(path, signature, messageID, detailedLogger).ok()) {
-    logSaved(path, signature.size(), detailedLogger);
-    written = true;
-  }
-  if (written) {
-    saved.paths.push_back(path);
-  } else {
-    ++saved.unwritten;
-  }
+bool saveSingleSignature(const std::string& signature, const std::string& reqType, const std::string& path,
+                         const std::string& messageID, logging::LineLogger& detailedLogger) {
+  if (reqType == "pdf" || reqType == "xml") return saveDecodedSignature(signature, path, messageID, detailedLogger);
+  if (!writeSignedFile(path, signature, messageID, detailedLogger).ok()) return false;
+  logSaved(path, signature.size(), detailedLogger);
+  return true;
 }
 
 }  // namespace
+
+std::vector<SignedOutput> signedOutputs(const json::MaybeObject& response, const std::string& command,
+                                        const std::string& reqType, const std::string& messageID,
+                                        const std::string& fileName, const std::string& directory) {
+  std::vector<SignedOutput> outputs;
+  if (!response) return outputs;
+  auto list = response->find("listOfSignatures");
+  if (list != response->end() && list->second.isArray()) {
+    const json::Array& elements = list->second.asArray();
+    const std::string extension = config::getSignedFileExtension(command);
+    for (std::size_t index = 0; index < elements.size(); ++index) {
+      if (!elements[index].isString()) continue;  // skipped, but its index is used up
+      const std::string name =
+          (index == 0 && !fileName.empty()) ? fileName : messageID + "-" + std::to_string(index) + extension;
+      outputs.push_back({SignedOutput::Source::kList, index, platform::joinPath(directory, name),
+                         &elements[index].asString()});
+    }
+  }
+  const std::string* signature = json::stringMember(response, "signature");
+  if (signature != nullptr && !signature->empty() && command == "sign") {
+    const std::string name = fileName.empty() ? messageID + config::signatureExtension(reqType) : fileName;
+    outputs.push_back({SignedOutput::Source::kSignature, 0, platform::joinPath(directory, name), signature});
+  }
+  return outputs;
+}
 
 SavedFiles saveSignedFiles(const json::MaybeObject& response, const std::string& command,
                            const std::string& reqType, const std::string& messageID,
                            const std::string& fileName, const std::string& directory,
                            logging::LineLogger& detailedLogger) {
   SavedFiles saved;
-  if (!response) return saved;
-
-  auto list = response->find("listOfSignatures");
-  if (list != response->end() && list->second.isArray())
-    saveListSignatures(list->second.asArray(), directory, messageID, fileName,
-                       config::getSignedFileExtension(command), detailedLogger, saved);
-
-  const std::string* signature = json::stringMember(response, "signature");
-  if (signature != nullptr && !signature->empty() && command == "sign")
-    saveSingleSignature(*signature, reqType, directory, messageID, fileName, detailedLogger, saved);
+  for (const SignedOutput& output : signedOutputs(response, command, reqType, messageID, fileName, directory)) {
+    bool written = false;
+    if (output.source == SignedOutput::Source::kList) {
+      written = writeSignedFile(output.path, *output.text, messageID, detailedLogger).ok();
+      if (written) detailedLogger.log("Saved signed file: " + output.path);
+    } else {
+      written = saveSingleSignature(*output.text, reqType, output.path, messageID, detailedLogger);
+    }
+    if (written) {
+      saved.paths.push_back(output.path);
+    } else {
+      ++saved.unwritten;
+    }
+  }
   return saved;
 }
 

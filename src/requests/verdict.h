@@ -21,6 +21,14 @@ enum class Pairing {
   kUnprovenNoPings,      ///< Not proven: no pong could mark the end of the answer.
 };
 
+/// A signed output that failed verification (-verify).
+struct SignatureFailure {
+  std::string file;    ///< The signed output file's path.
+  std::string check;   ///< The check that failed: "decoding", "content", "certificate", ...
+  std::string reason;  ///< Why, in a few words.
+  bool operator==(const SignatureFailure&) const = default;
+};
+
 /// One expectation of a test's `expect` that its answer did not meet, as
 /// plain facts (report::verdictText words them).
 struct UnmetExpectation {
@@ -45,6 +53,7 @@ struct Verdict {
     kGoldenDiffers,       ///< The answer differs from the golden file at `goldenPath`.
     kGoldenNotWritten,    ///< Update mode could not write the golden file (`cause`).
     kMoreThanOneAnswer,   ///< Would have passed, but the signer sent `surplusMessages` more messages for it.
+    kSignatureNotVerified,  ///< Would have passed, but signed outputs failed verification (`signatureFailures`).
     kExpectedCancellation,  ///< Answered with actionCanceled true, as its `expect` asked.
     kExpectationNotMet,   ///< Would have passed, but the answer did not meet `unmetExpectations`.
     kTooSlow,             ///< Would have passed, but its answer took `answerTook`, more than `maxMs`.
@@ -71,6 +80,7 @@ struct Verdict {
   std::string receivedNotKept;
   bool withoutBarrier = false;  ///< The signer answers no pings: no barrier closed this test's answers.
   Pairing pairing = Pairing::kNoAnswer;  ///< What pairs its answer with its request.
+  std::vector<SignatureFailure> signatureFailures;  ///< kSignatureNotVerified: each output that failed, in order.
   /// The expectations of its `expect` that the answer did not meet (none
   /// without `expect`); they decide kExpectationNotMet, and a verdict that
   /// failed otherwise shows them in its story.

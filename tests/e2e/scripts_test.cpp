@@ -43,7 +43,9 @@ TEST_P(MakeTestCertsTest, MakesTheSetWhereverDirIsAndLeavesNothingElse) {
   ASSERT_EQ(outcome.exitStatus, 0) << outcome.err;
   EXPECT_THAT(entries(work.path() / "sub" / GetParam().madeIn),
               testing::ElementsAre("ca.key", "ca.pem", "expired.key", "expired.pem", "mismatch.key", "mismatch.pem",
-                                   "server.key", "server.pem", "store-ca.key", "store-ca.pem", "store-server.key",
+                                   "other-ca.key", "other-ca.pem", "other-signer.key", "other-signer.pem",
+                                   "server.key", "server.pem", "signer-expired.key", "signer-expired.pem",
+                                   "signer.key", "signer.pem", "store-ca.key", "store-ca.pem", "store-server.key",
                                    "store-server.pem", "untrusted.key", "untrusted.pem"));
 }
 

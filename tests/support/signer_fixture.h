@@ -36,6 +36,11 @@ CertificatePair storeServerCertificate();
 /// The second CA's certificate (store-ca.pem).
 std::string storeCaFile();
 
+/// The folder of every certificate and key that scripts/make-test-certs
+/// makes, as this test program sees it (the stand-in signer's --signing-dir
+/// is hostPath() of it).
+std::string certificateFolder();
+
 /// Makes this process trust the test CA alone: SSL_CERT_FILE names caFile().
 /// Child processes inherit it.
 void trustTestCa();

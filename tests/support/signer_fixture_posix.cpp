@@ -33,6 +33,7 @@ const std::filesystem::path& certificateDir() {
 }  // namespace
 
 std::string certificateFile(const std::string& name) { return (certificateDir() / name).string(); }
+std::string certificateFolder() { return certificateDir().string(); }
 
 bool StandinSigner::start(const std::vector<std::string>& args) {
   std::vector<std::string> all{STANDIN_BINARY};

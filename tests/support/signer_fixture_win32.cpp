@@ -94,6 +94,7 @@ class LifelineListener {
 }  // namespace
 
 std::string certificateFile(const std::string& name) { return certificateDir() + "/" + name; }
+std::string certificateFolder() { return localPath(certificateDir()); }
 
 bool StandinSigner::start(const std::vector<std::string>& args) {
   LifelineListener listener;

@@ -86,7 +86,13 @@ Record faithfulRecord(const RunPlan& plan, Found found = Found::kAfterTheReply,
     r.synthetic.push_back(kPrefix + verdict);
     r.console.push_back(kPrefix + verdict);
     passed += passes ? 1 : 0;
-    if (!passes) failures.push_back("  " + test.id + ": Failure: the reason");
+    if (!passes) {
+      failures.push_back("  " + test.id + ": Failure: the reason");
+      // Its description below, unless its reason says it already.
+      if (!test.description.empty() && verdict.find(", Status: Failure (Should have failed") == std::string::npos) {
+        failures.push_back("    " + test.description);
+      }
+    }
     previous = std::move(test);
   }
   r.console.insert(r.console.end(),
@@ -238,6 +244,15 @@ TEST(SoakChecksTest, LateSecondAnswerMayShiftVerdictsUntilANewConnectionButNotTh
   for (std::uint64_t k = late + 1; k < stretch.reconnect; ++k) shiftedToTheEnd[k] = shifted(k, k - 1);
   const std::string twice =
       "ID: " + tests[late].id + ", Status: Failure, Command: sign, Error: the signer answered twice";
+  // A test with a description that fails, in the stretch where answers may
+  // shift, for a reason that does not say its description: the list of
+  // failures shows the description below the reason.
+  std::map<std::uint64_t, std::string> describedFailure;
+  for (std::uint64_t k = late + 1; k < stretch.reconnect && describedFailure.empty(); ++k) {
+    if (!tests[k].description.empty()) describedFailure[k] = "ID: " + tests[k].id + ", Status: Cancelled, Command: sign";
+  }
+  ASSERT_FALSE(describedFailure.empty()) << "the stretch has no test with a description";
+  const std::string describedId = tests[describedFailure.begin()->first].id;
   struct Case {
     const char* what;
     std::map<std::uint64_t, std::string> verdicts;
@@ -262,6 +277,12 @@ TEST(SoakChecksTest, LateSecondAnswerMayShiftVerdictsUntilANewConnectionButNotTh
          addUnaskedProblem(r);
        },
        kDiscards},
+      {"a failed test with a description", describedFailure, nullptr, nullptr},
+      {"a failed test's description missing from the list", describedFailure,
+       [&](Record& r) {
+         r.console.erase(r.console.begin() + static_cast<long>(lineWith(r.console, "  " + describedId + ": ")) + 1);
+       },
+       kSummary},
       {"a verdict line missing among them", {},
        [&](Record& r) { r.synthetic.erase(r.synthetic.begin() + static_cast<long>(late + 1)); }, kOneVerdictEach},
   };

@@ -121,6 +121,9 @@ struct VerdictCounts {
   std::uint64_t lines = 0;
   std::uint64_t passed = 0;
   std::vector<std::string> failedIds;  ///< In catalogue order, for the list after the summary.
+  /// For each of failedIds: the description the list shows below its reason
+  /// ("" when none: the test has none, or its reason says it already).
+  std::vector<std::string> failedDescriptions;
   /// Per test: failed as answered twice (its extra message found after its reply).
   std::vector<bool> answeredTwice;
 };
@@ -186,6 +189,8 @@ VerdictCounts checkVerdictLines(const RunPlan& plan, RunRecord& record, const De
       ++counts.passed;
     } else {
       counts.failedIds.push_back(test.id);
+      const bool reasonSaysIt = text.find(", Status: Failure (Should have failed") != std::string_view::npos;
+      counts.failedDescriptions.push_back(reasonSaysIt ? "" : test.description);
     }
     afterExtra = test.sendsExtra;
   }
@@ -301,11 +306,16 @@ void checkSummary(const RunPlan& plan, const VerdictCounts& counts, const Detail
   if (!counts.failedIds.empty()) {
     expectLine(record.console, "Falhas:", kSummary, "console after the summary", findings);
     std::string entry;
-    for (const std::string& id : counts.failedIds) {
+    for (std::size_t i = 0; i < counts.failedIds.size(); ++i) {
+      const std::string& id = counts.failedIds[i];
       if (!std::getline(record.console, entry) || !startsWith(entry, "  " + id + ": ")) {
         findings.fail(kSummary, "the list of failures should name " + id + " next, found \"" +
                                     shown(entry) + "\"");
         break;
+      }
+      const std::string& description = counts.failedDescriptions[i];
+      if (!description.empty()) {
+        expectLine(record.console, "    " + description, kSummary, "the list of failures, below " + id, findings);
       }
     }
   }

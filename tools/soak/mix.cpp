@@ -208,6 +208,9 @@ SoakTest Mix::next() {
   if (!draft.command.empty()) draft.request["command"] = draft.command;
   if (!draft.script.empty()) draft.request["standin"] = std::move(draft.script);
   draft.entry["messageContent"] = std::move(draft.request);
+  if (auto description = draft.entry.find("description"); description != draft.entry.end()) {
+    test.description = description->second.asString();
+  }
   json::appendWireForm(test.entry, json::MaybeObject(std::move(draft.entry)));
   test.verdict = draft.error.empty() ? expectedLine(test.id, draft.status, draft.command)
                                      : failureWithError(test.id, draft.command, draft.error);

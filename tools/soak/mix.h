@@ -43,6 +43,7 @@ const char* styleName(Style style);
 struct SoakTest {
   std::string id;       ///< "soak-<number>", numbered from 0.
   std::string entry;    ///< The catalogue entry, compact JSON.
+  std::string description;  ///< The entry's description ("" when it has none).
   std::string verdict;  ///< The synthetic-log line expected, without the date-time prefix.
   /// With an extra message, for a test that would pass: its line when the
   /// harness finds the extra message after the reply ("" otherwise).

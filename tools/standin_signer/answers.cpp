@@ -15,6 +15,7 @@
 #include "json/reader.h"
 #include "json/value.h"
 #include "json/writer.h"
+#include "real_signing.h"
 
 namespace standin {
 namespace {
@@ -221,7 +222,11 @@ json::Object sign(const json::Object& request, const std::string& type, bool sta
   json::Object response;
   const std::string signedAt = stampTime ? timeNow() : "";
   if (stampTime) response["signingTime"] = signedAt;
-  if (type == "pdf") {
+  if (signsForReal()) {
+    common::Result<RealSignature> real = realSignature(request, type, fields, signedXml(fields, 1));
+    if (!real.ok()) return errorReply(real.message());
+    response["signature"] = (real.value().spoilBase64 ? "!" : "") + base64(real.value().bytes);
+  } else if (type == "pdf") {
     response["signature"] = base64(signedPdf(fields, signedAt));
   } else if (type == "xml") {
     response["signature"] = base64(signedXml(fields, 1));
@@ -237,6 +242,11 @@ json::Object sign(const json::Object& request, const std::string& type, bool sta
 
 json::Object signXmlList(const json::Object& request) {
   std::string fields = describeRequest(request);
+  if (signsForReal()) {
+    common::Result<std::vector<std::string>> real = realXmlSignatures(request, {signedXml(fields, 1), signedXml(fields, 2)});
+    if (!real.ok()) return errorReply(real.message());
+    return {{"listOfSignatures", json::Array(real.value().begin(), real.value().end())}};
+  }
   return {{"listOfSignatures", json::Array{signedXml(fields, 1), signedXml(fields, 2)}}};
 }
 

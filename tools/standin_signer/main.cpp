@@ -5,6 +5,7 @@
 //   standin-signer --cert FILE --key FILE [--port N] [--port-file FILE] [--log FILE]
 //                  [--lifeline PORT] [--pings sequential|async|drop]
 //                  [--greeting TEXT] [--close-at-open] [--workers] [--echo KEY]
+//                  [--signing-dir DIR]
 //
 // It also takes the signer's launch arguments, so that a `java` script can
 // start it: "-Dws=PORT" sets the port, "-test-config PATH" is announced on the
@@ -27,7 +28,10 @@
 // are done, while the connection answers pings at once (or never, with
 // --pings drop): answers may come out of order and after later pongs (see
 // worker_session.h). --echo KEY copies the request's top-level KEY member
-// into every generated answer, as signers that echo an id do.
+// into every generated answer, as signers that echo an id do. --signing-dir
+// makes the signatures real, signed with the keys and certificates that
+// scripts/make-test-certs wrote in DIR (see real_signing.h), a worker's
+// answers as well.
 #include <signal.h>
 
 #include <cstdio>
@@ -45,6 +49,7 @@
 #include <boost/asio/ssl/context.hpp>
 
 #include "event_log.h"
+#include "real_signing.h"
 #include "session.h"
 
 namespace {
@@ -61,6 +66,7 @@ struct Options {
   std::string log;
   std::string lifeline;
   std::string pings = "sequential";
+  std::string signingDir;
   standin::ServerBehaviour behaviour;
 };
 
@@ -97,7 +103,7 @@ int usage(const std::string& problem) {
   std::cerr << "standin-signer: " << problem << "\n"
             << "usage: standin-signer --cert FILE --key FILE [--port N] [--port-file FILE] "
                "[--log FILE] [--lifeline PORT] [--pings sequential|async|drop] [--greeting TEXT] "
-               "[--close-at-open] [--workers] [--echo KEY]\n";
+               "[--close-at-open] [--workers] [--echo KEY] [--signing-dir DIR]\n";
   return 2;
 }
 
@@ -158,6 +164,8 @@ int main(int argc, char** argv) {
       ok = value(options.pings);
     } else if (arg == "--greeting") {
       ok = value(options.behaviour.greeting);
+    } else if (arg == "--signing-dir") {
+      ok = value(options.signingDir);
     } else if (arg == "--close-at-open") {
       options.behaviour.closeAtOpen = true;
     } else if (arg == "--workers") {
@@ -192,6 +200,14 @@ int main(int argc, char** argv) {
     pings = standin::PingMode::kDrop;
   } else if (options.pings != "sequential") {
     return usage("invalid ping mode \"" + options.pings + "\"");
+  }
+
+  if (!options.signingDir.empty()) {
+    common::Status loaded = standin::signForRealWith(options.signingDir);
+    if (!loaded.ok()) {
+      std::cerr << "standin-signer: --signing-dir " << options.signingDir << ": " << loaded.message() << "\n";
+      return 1;
+    }
   }
 
   boost::system::error_code ec;

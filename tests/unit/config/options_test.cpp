@@ -25,7 +25,7 @@ namespace {
 auto fields(const Options& o) {
   return std::tie(o.update, o.testGolden, o.testFile, o.wsPort, o.useLocalhost, o.bgMode, o.suffix,
                   o.testConfigFlag, o.runFilter, o.timeoutSeconds, o.junitFile, o.ignorePaths, o.accept,
-                  o.acceptFilter, o.htmlFile, o.correlate, o.settleMs, o.maxMs);
+                  o.acceptFilter, o.htmlFile, o.correlate, o.settleMs, o.maxMs, o.verify, o.signingCa);
 }
 
 MATCHER_P(HasValues, expected, "") { return fields(arg) == fields(expected); }
@@ -56,6 +56,8 @@ const std::string kUsage =
     "    \tRun only the tests whose id matches this regular expression\n"
     "  -settle int\n"
     "    \tMilliseconds to wait after each answer for a further one before the next request\n"
+    "  -signing-ca string\n"
+    "    \tPEM file of the authorities that signers' certificates must chain to (-verify; default: the system's)\n"
     "  -suffix string\n"
     "    \tSuffix for log files (useful for parallel execution)\n"
     "  -t string\n"
@@ -68,6 +70,8 @@ const std::string kUsage =
     "    \tSeconds allowed for each test's send and read, and for opening the connection (default 600)\n"
     "  -update\n"
     "    \tUpdate golden files\n"
+    "  -verify\n"
+    "    \tVerify every signed output file (CMS, PDF and XML-DSig signatures)\n"
     "  -ws string\n"
     "    \tWebSocket port (e.g., 44444) (default \"65156\")\n";
 
@@ -129,6 +133,9 @@ TEST(ParseOptionsTest, Accepted) {
       {{"-correlate", "nonce=requestId"}, [](Options& o) { o.correlate = "nonce=requestId"; }},
       {{"-correlate", "meta.id=echo\\.id"}, [](Options& o) { o.correlate = "meta.id=echo\\.id"; }},
       {{"-settle", "400"}, [](Options& o) { o.settleMs = 400; }},
+      {{"-verify"}, [](Options& o) { o.verify = true; }},
+      {{"-verify=false"}, [](Options& o) { o.verify = false; }},
+      {{"-signing-ca", "ca.pem", "-verify"}, [](Options& o) { o.signingCa = "ca.pem"; o.verify = true; }},
       {{"-max-ms", "1500"}, [](Options& o) { o.maxMs = 1500; }},
       {{"--max-ms=20", "-max-ms", "30"}, [](Options& o) { o.maxMs = 30; }},
       // One or two hyphens; values after "=".

@@ -286,6 +286,52 @@ TEST(CatalogueTest, IgnoreThatIsNotAListOfPathsFailsNamingTheEntry) {
   }
 }
 
+TEST(CatalogueTest, VerificationKeysAreReadPerEntry) {
+  const std::vector<TestMessage> m = messagesOf(R"([
+    {"id": "A", "verify": true, "signedContent": "payload.document", "signedContentFile": "doc.bin"},
+    {"id": "B", "verify": false},
+    {"id": "C", "verify": null, "signedContent": null},
+    {"id": "D", "Verify": true, "signedcontent": "a\\.b"}])");
+  ASSERT_EQ(m.size(), 4u);
+  EXPECT_EQ(m[0].Verify, true);
+  ASSERT_TRUE(m[0].SignedContent);
+  EXPECT_EQ(m[0].SignedContent->text, "payload.document");
+  ASSERT_EQ(m[0].SignedContent->segments.size(), 2u);
+  EXPECT_EQ(m[0].SignedContentFile, "doc.bin");
+  EXPECT_EQ(m[1].Verify, false);  // set, so it wins over -verify
+  EXPECT_FALSE(m[2].Verify);      // unset: as -verify says
+  EXPECT_FALSE(m[2].SignedContent);
+  EXPECT_EQ(m[3].Verify, true);
+  ASSERT_TRUE(m[3].SignedContent);
+  EXPECT_EQ(m[3].SignedContent->segments[0].key, "a.b");
+
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const std::vector<Case> failures = {
+      {R"([{"id": "A", "verify": "true"}])",
+       R"(cat.json, line 1, column 24, entry #1 (id "A"): cannot unmarshal string into field TestMessage.verify of type bool)"},
+      {R"([{"id": "A", "signedContent": ["document"]}])",
+       R"(cat.json, line 1, column 31, entry #1 (id "A"): cannot unmarshal array into field TestMessage.signedContent of type string)"},
+      {R"([{"signedContent": "a..b", "id": "A"}])",
+       R"(cat.json, line 1, column 20, entry #1 (id "A"): the signedContent path "a..b" has an empty segment)"},
+      {R"([{"id": "A", "signedContent": "documents.*"}])",
+       R"(cat.json, line 1, column 31, entry #1 (id "A"): the signedContent path "documents.*" names more than one value ("*"))"},
+      // The line and column of the path at fault, the id read after it.
+      {"[\n  {\"verify\": true,\n   \"signedContent\": \"x.*\", \"id\": \"B\"}]",
+       R"(cat.json, line 3, column 21, entry #1 (id "B"): the signedContent path "x.*" names more than one value ("*"))"},
+      {R"([{"id": "A", "signedContentFile": 7}])",
+       R"(cat.json, line 1, column 35, entry #1 (id "A"): cannot unmarshal number into field TestMessage.signedContentFile of type string)"},
+  };
+  for (const Case& c : failures) {
+    SCOPED_TRACE(c.text);
+    auto decoded = decode(c.text);
+    ASSERT_FALSE(decoded.ok());
+    EXPECT_EQ(decoded.message(), c.message);
+  }
+}
+
 // A value of the wrong kind: the file, where the value stands, and the entry
 // by its position and its id, wherever in the entry the id is.
 TEST(CatalogueTest, AValueOfTheWrongKindNamesTheFileThePlaceAndTheEntry) {

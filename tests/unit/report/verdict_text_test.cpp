@@ -153,6 +153,27 @@ INSTANTIATE_TEST_SUITE_P(
                  "the signer answered with 4 messages, not one", "More than one answer",
                  "The signer answered message ID T1 with 4 messages: the first was judged, and the others were "
                  "discarded (see the detailed log)"},
+        TextCase{"SignatureNotVerified",
+                 with(verdict(Kind::kSignatureNotVerified),
+                      [](Verdict& v) { v.signatureFailures = {{"out/T1.pdf", "content", "the file changed after signing"}}; }),
+                 "ID: T1, Status: Failure, Command: sign, Signature not verified: out/T1.pdf: the content check "
+                 "failed: the file changed after signing",
+                 "Signature not verified: out/T1.pdf: the content check failed: the file changed after signing",
+                 "Signature not verified",
+                 "Signed outputs of message ID T1 failed verification:\nout/T1.pdf: the content check failed: the "
+                 "file changed after signing"},
+        // The first failure in short, every one in the story; a forged line stays on one line.
+        TextCase{"SignaturesNotVerified",
+                 with(verdict(Kind::kSignatureNotVerified),
+                      [](Verdict& v) {
+                        v.signatureFailures = {{"T1-0.xml", "coverage", "only #part"}, {"T1-1.xml", "certificate", kForged}};
+                      }),
+                 "ID: T1, Status: Failure, Command: sign, Signature not verified: T1-0.xml: the coverage check failed: "
+                 "only #part (and 1 more)",
+                 "Signature not verified: T1-0.xml: the coverage check failed: only #part (and 1 more)",
+                 "Signature not verified",
+                 std::string("Signed outputs of message ID T1 failed verification:\nT1-0.xml: the coverage check "
+                             "failed: only #part\nT1-1.xml: the certificate check failed: ") + kForged},
         TextCase{"ExpectedCancellation",
                  with(verdict(Kind::kExpectedCancellation), [](Verdict& v) { v.description = "user cancels"; }),
                  "ID: T1, Status: Success (Expected Cancellation: user cancels), Command: sign", "",

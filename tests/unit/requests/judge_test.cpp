@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 namespace requests {
 namespace {
@@ -146,6 +147,46 @@ TEST(JudgeRestUnknownTest, AnAnswerWhoseRestDidNotComeInTimeCannotPass) {
     if (c.kind == Kind::kTimeout) {
       EXPECT_EQ(verdict.timeLimit, std::chrono::seconds(4));
       EXPECT_EQ(verdict.detail, exchange.restDetail);
+    }
+  }
+}
+
+TEST(JudgeSignaturesTest, AFailedSignatureFailsOnlyAVerdictThatWouldPass) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> error;
+    bool expectedToFail;
+    std::optional<Golden> golden;
+    int surplus;
+    Kind kind;
+  };
+  const std::vector<Case> cases = {
+      {"success", std::nullopt, false, std::nullopt, 0, Kind::kSignatureNotVerified},
+      {"expected failure", "PIN", true, std::nullopt, 0, Kind::kSignatureNotVerified},
+      {"golden match", std::nullopt, false, Golden::kMatches, 0, Kind::kSignatureNotVerified},
+      {"golden updated", std::nullopt, false, Golden::kUpdated, 0, Kind::kSignatureNotVerified},
+      {"error key", "PIN", false, std::nullopt, 0, Kind::kFailure},
+      {"golden differs", std::nullopt, false, Golden::kDiffers, 0, Kind::kGoldenDiffers},
+      {"answered twice", std::nullopt, false, std::nullopt, 1, Kind::kSignatureNotVerified},
+  };
+  const std::vector<SignatureFailure> failures = {{"out/T1.pdf", "content", "the file changed after signing"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExchangeInput test;
+    test.messageID = "T1";
+    test.expectedToFail = c.expectedToFail;
+    ExchangeOutcome exchange;
+    exchange.ending = Ending::kAnswered;
+    exchange.error = c.error;
+    exchange.surplusMessages = c.surplus;
+    exchange.signatureFailures = failures;
+    std::optional<GoldenOutcome> golden;
+    if (c.golden) golden = goldenStep(*c.golden, "g/T1.golden", "problem");
+    const Verdict verdict = judge(test, exchange, golden);
+    EXPECT_EQ(verdict.kind, c.kind);
+    EXPECT_EQ(verdict.signatureFailures.empty(), c.kind != Kind::kSignatureNotVerified);
+    if (c.kind == Kind::kSignatureNotVerified) {
+      EXPECT_EQ(verdict.signatureFailures, failures);
     }
   }
 }
@@ -320,6 +361,54 @@ INSTANTIATE_TEST_SUITE_P(
         ExpectCase{"SlowAndAnsweredTwice", Ending::kAnswered, std::nullopt, false, false, false, std::nullopt, 2000,
                    1000, 1, Kind::kTooSlow}),
     [](const testing::TestParamInfo<ExpectCase>& info) { return info.param.name; });
+
+// A verdict that would pass fails on one reason: an unmet expectation, then
+// a signature not verified, then its time, then a second answer, then the
+// rest of the answer not come in time.
+TEST(JudgeSignaturesTest, ASignatureNotVerifiedComesAfterTheExpectationsAndBeforeTheTime) {
+  struct Case {
+    const char* name;
+    bool unmet;
+    bool signatureFailed;
+    bool slow;
+    int surplus;
+    bool restUnknown;
+    Kind kind;
+  };
+  const std::vector<Case> cases = {
+      {"all of them", true, true, true, 1, true, Kind::kExpectationNotMet},
+      {"an expectation and a signature", true, true, false, 0, false, Kind::kExpectationNotMet},
+      {"a signature, slow, twice, the rest unknown", false, true, true, 1, true, Kind::kSignatureNotVerified},
+      {"a signature, slow", false, true, true, 0, false, Kind::kSignatureNotVerified},
+      {"a signature, answered twice", false, true, false, 1, false, Kind::kSignatureNotVerified},
+      {"a signature, the rest unknown", false, true, false, 0, true, Kind::kSignatureNotVerified},
+      {"slow, answered twice", false, false, true, 1, false, Kind::kTooSlow},
+      {"only the signature", false, true, false, 0, false, Kind::kSignatureNotVerified},
+      {"nothing", false, false, false, 0, false, Kind::kSuccess},
+  };
+  const Expectations expect = expectations(false);
+  const std::vector<SignatureFailure> failures = {{"out/T1.pdf", "signature value", "does not verify"}};
+  const UnmetExpectation unmet{"status", "\"ok\"", "nothing"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExchangeInput test;
+    test.messageID = "T1";
+    test.expect = &expect;
+    test.maxMs = std::chrono::milliseconds(100);
+    ExchangeOutcome exchange;
+    exchange.ending = Ending::kAnswered;
+    exchange.answerTook = std::chrono::milliseconds(c.slow ? 150 : 50);
+    exchange.surplusMessages = c.surplus;
+    exchange.restUnknown = c.restUnknown;
+    if (c.unmet) exchange.unmetExpectations = {unmet};
+    if (c.signatureFailed) exchange.signatureFailures = failures;
+    const Verdict verdict = judge(test, exchange, std::nullopt);
+    EXPECT_EQ(verdict.kind, c.kind);
+    // The failures go with the verdict they decide, and only with it.
+    EXPECT_EQ(verdict.signatureFailures,
+              c.kind == Kind::kSignatureNotVerified ? failures : std::vector<SignatureFailure>{});
+  }
+}
 
 }  // namespace
 }  // namespace requests
