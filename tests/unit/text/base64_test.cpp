@@ -1,4 +1,4 @@
-#include "requests/base64.h"
+#include "text/base64.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace requests {
+namespace text {
 namespace {
 
 using namespace std::string_literals;
@@ -152,9 +152,9 @@ TEST(Base64, LineBreaksAtAnyWidthAreSkipped) {
 }
 
 }  // namespace
-}  // namespace requests
+}  // namespace text
 
-namespace requests {
+namespace text {
 namespace {
 
 /// Keeps what it is given, write by write; fails from the `failAt`-th write on.
@@ -224,4 +224,4 @@ TEST(Base64Streamed, AFailedWriteStopsTheDecodingAndIsReported) {
 }
 
 }  // namespace
-}  // namespace requests
+}  // namespace text
