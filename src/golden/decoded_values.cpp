@@ -17,9 +17,22 @@ constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // …
 constexpr char kHex[] = "0123456789abcdef";
 constexpr char kUpperHex[] = "0123456789ABCDEF";
 
-bool isBase64Character(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
-         c == '=';
+constexpr std::array<bool, 256> makeBase64Table() {
+  std::array<bool, 256> table{};
+  for (const char c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=")) {
+    table[static_cast<unsigned char>(c)] = true;
+  }
+  return table;
+}
+
+constexpr std::array<bool, 256> kBase64Character = makeBase64Table();
+
+/// True when every byte of `text` is of the base64 alphabet or '='.
+bool isBase64Text(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  bool all = true;
+  for (std::size_t i = 0; i < text.size(); ++i) all &= kBase64Character[p[i]];
+  return all;
 }
 
 /// True when `before` (what stands before a value's opening quote) is
@@ -125,7 +138,7 @@ std::string_view base64ValueOf(std::string_view line) {
   const std::size_t open = line.find_last_of('"', line.size() - 2);
   if (open == std::string_view::npos) return {};
   const std::string_view value = line.substr(open + 1, line.size() - open - 2);
-  if (value.size() < kOpaqueValueLength || !std::all_of(value.begin(), value.end(), isBase64Character)) return {};
+  if (value.size() < kOpaqueValueLength || !isBase64Text(value)) return {};
   return isMemberStart(line.substr(0, open)) ? value : std::string_view();
 }
 
@@ -194,9 +207,10 @@ std::vector<DecodedDifference> decodedDifferences(std::string_view expected, std
   std::vector<DecodedDifference> found;
   const std::vector<std::string_view> a = splitLines(expected);
   const std::vector<std::string_view> b = splitLines(actual);
-  // Most mismatches hold no long base64 value: those cost no diff here.
-  const auto opaque = [](std::string_view line) { return !base64ValueOf(line).empty(); };
-  if (std::none_of(a.begin(), a.end(), opaque) || std::none_of(b.begin(), b.end(), opaque)) return found;
+  // Most mismatches hold no line long enough for a long base64 value: those
+  // cost no diff here.
+  const auto longEnough = [](std::string_view line) { return line.size() >= kOpaqueValueLength + 2; };
+  if (std::none_of(a.begin(), a.end(), longEnough) || std::none_of(b.begin(), b.end(), longEnough)) return found;
   for (const ChangedRun& run : changedRuns(a, b, 3)) {
     const std::size_t pairs = std::min(run.a1 - run.a0, run.b1 - run.b0);
     for (std::size_t t = 0; t < pairs; ++t) {
