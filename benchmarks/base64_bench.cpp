@@ -15,7 +15,7 @@
 #include "json/value.h"
 #include "logging/line_logger.h"
 #include "memcpy_reference.h"
-#include "requests/base64.h"
+#include "text/base64.h"
 #include "requests/signed_files.h"
 
 namespace {
@@ -57,7 +57,7 @@ class NullSink : public logging::LineSink {
 void decode(benchmark::State& state, std::size_t lineLength) {
   const std::string text = makeBase64Text(kTextSize, lineLength);
   for (auto _ : state) {
-    common::Result<std::string> decoded = requests::decodeBase64(text);
+    common::Result<std::string> decoded = text::decodeBase64(text);
     if (!decoded.ok()) {
       state.SkipWithError(decoded.message().c_str());
       break;

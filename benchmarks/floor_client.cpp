@@ -47,7 +47,7 @@
 #include "json/reader.h"
 #include "json/writer.h"
 #include "platform/files.h"
-#include "requests/base64.h"
+#include "text/base64.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ common::Status writeReply(platform::OutputFile& log, std::string_view reply, std
   common::Result<std::unique_ptr<platform::OutputFile>> file =
       platform::OutputFile::create(std::to_string(n) + ".sig", 0644);
   if (!file.ok()) return file.error();
-  requests::Base64Outcome decoded = requests::decodeBase64To(reply.substr(begin, end - begin), *file.value());
+  text::Base64Outcome decoded = text::decodeBase64To(reply.substr(begin, end - begin), *file.value());
   if (decoded.writeError) return *decoded.writeError;
   return common::Status::Ok();
 }

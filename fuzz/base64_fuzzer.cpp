@@ -1,5 +1,5 @@
 // Base64 decoding against a plain reference decoder written here from the
-// contract in requests/base64.h, one character at a time: both accept the
+// contract in text/base64.h, one character at a time: both accept the
 // same texts, give the same bytes and name the same offending byte.
 //
 // Input: byte 0 picks the mode. Even: the rest is the text to decode. Odd:
@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "requests/base64.h"
+#include "text/base64.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ std::string withLineBreaks(const std::string& text, std::size_t lineLength, std:
 }
 
 void compareWithReference(std::string_view text) {
-  const common::Result<std::string> decoded = requests::decodeBase64(text);
+  const common::Result<std::string> decoded = text::decodeBase64(text);
   const Reference expected = referenceDecode(text);
   if (expected.bytes) {
     if (!decoded.ok()) fuzzing::fail("a text the reference decodes is rejected", text, decoded.message());
@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text =
       withLineBreaks(referenceEncode(rest), (data[0] & 0x7F) >> 1, (data[0] & 0x80) ? "\n" : "\r\n");
   compareWithReference(text);
-  const common::Result<std::string> decoded = requests::decodeBase64(text);
+  const common::Result<std::string> decoded = text::decodeBase64(text);
   fuzzing::check(decoded.ok() && decoded.value() == rest, "an encoded text does not decode to its data");
   return 0;
 }

@@ -38,7 +38,7 @@ std::string folderOf(const std::string& path) {
 std::size_t evidenceSize(const requests::Evidence& evidence) {
   std::size_t size = evidence.request.size() + (evidence.response ? evidence.response->size() : 0) +
                      evidence.goldenFile.size() + evidence.receivedFile.size();
-  for (const golden::DiffRow& row : evidence.goldenDiff) size += row.expected.size() + row.actual.size() + 16;
+  for (const golden::DiffRow& row : evidence.goldenDiff) size += row.expected.size() + row.actual.size() + row.note.size() + 16;
   for (const std::string& file : evidence.signedFiles) size += file.size();
   return size;
 }

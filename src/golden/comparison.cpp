@@ -1,6 +1,7 @@
 #include "golden/comparison.h"
 
 #include "config/run_files.h"
+#include "golden/decoded_values.h"
 #include "golden/file_names.h"
 #include "golden/form.h"
 #include "golden/ignored_text.h"
@@ -46,10 +47,12 @@ GoldenOutcome testGoldenFile(json::MaybeObject&& response, const std::string& me
 
   const common::Status kept = keepReceived(received, form);
   if (!kept.ok()) outcome.notKept = kept.message();
-  std::string entry = mismatchEntry(messageID, path, received, golden.value(), form, outcome.notKept);
+  // Long base64 values that differ are decoded once, for both diffs.
+  const std::vector<DecodedDifference> decoded = decodedDifferences(golden.value(), form);
+  std::string entry = mismatchEntry(messageID, path, received, golden.value(), form, outcome.notKept, decoded);
   if (rows != nullptr) {
-    outcome.sideBySide =
-        sideBySideDiff(golden.value(), form, rows->context, rows->longestLine, rows->size, outcome.sideBySideCut);
+    outcome.sideBySide = sideBySideDiff(golden.value(), form, rows->context, rows->longestLine, rows->size,
+                                        outcome.sideBySideCut, decoded);
   }
   detailedLogger.log(entry);
   outcome.result = GoldenOutcome::Result::kDiffers;

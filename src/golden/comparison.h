@@ -27,9 +27,11 @@ struct SideBySideLimits {
 /// or kNotFound or kDiffers: the golden form is then written to the
 /// ".received" file (the golden directory made first when it is missing) and
 /// `detailedLogger` gets one entry (notFoundEntry, or mismatchEntry with the
-/// readable diff), which is also the problem. The response is consumed: it
+/// readable diff and what its changed long base64 values decode to), which is
+/// also the problem. The response is consumed: it
 /// is released as soon as its golden form is built, before the golden file
-/// is read. With `rows`, a mismatch also gives the two side by side.
+/// is read. With `rows`, a mismatch also gives the two side by side. Each
+/// changed long base64 value is decoded once, for both (decodedDifferences).
 /// `ignored` are the paths whose values the response's golden form ignores
 /// already: they are ignored in the golden file's text too (ignored_text.h),
 /// so that a golden file recorded before they were ignored still compares.

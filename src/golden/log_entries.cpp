@@ -29,11 +29,12 @@ std::string acceptCommand(std::string_view id) {
 }
 
 std::string mismatchEntry(const std::string& id, const std::string& goldenPath, const std::string& receivedPath,
-                          std::string_view golden, std::string_view form, const std::string& notKept) {
+                          std::string_view golden, std::string_view form, const std::string& notKept,
+                          const std::vector<DecodedDifference>& decoded) {
   std::string entry = "Golden file mismatch for message ID " + id + ": " + goldenPath +
                       " differs from the response, first difference at line " +
                       std::to_string(firstDifferenceLine(golden, form)) + ":\n";
-  entry += readableDiff(golden, form, goldenPath, receivedPath);
+  entry += readableDiff(golden, form, goldenPath, receivedPath, decoded);
   if (notKept.empty()) {
     entry += "To accept this response: " + acceptCommand(id);
   } else {

@@ -4,6 +4,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "golden/decoded_values.h"
 
 namespace golden {
 
@@ -19,12 +22,14 @@ std::string acceptCommand(std::string_view id);
 /// The detailed-log entry of a golden file that differs from the response:
 /// "Golden file mismatch for message ID %s: %s differs from the response,
 /// first difference at line %d:", the readable diff from `golden` to `form`
-/// (readableDiff, labelled with the two paths), then "To accept this
+/// (readableDiff, labelled with the two paths, with what the long base64
+/// values of `decoded` decode to), then "To accept this
 /// response: " and acceptCommand(id); or, when the response could not be
 /// kept in `receivedPath` (`notKept`: why), "The response could not be kept
 /// in %s (%s); a run with -update records it".
 std::string mismatchEntry(const std::string& id, const std::string& goldenPath, const std::string& receivedPath,
-                          std::string_view golden, std::string_view form, const std::string& notKept = "");
+                          std::string_view golden, std::string_view form, const std::string& notKept = "",
+                          const std::vector<DecodedDifference>& decoded = {});
 
 /// The detailed-log entry of a golden file that cannot be read (`cause`):
 /// where the response was kept and how to record it, by acceptCommand(id)

@@ -61,6 +61,13 @@ class DiffLines {
     if (!complete) addMarker();
   }
 
+  /// A line of its own, as it is.
+  void addNote(std::string_view note) {
+    if (!room()) return;
+    out_.append(note);
+    out_ += '\n';
+  }
+
   /// "@@ line L, column C @@", naming where a cut line differs.
   void addPosition(std::size_t line, std::size_t column) {
     if (room()) out_ += "@@ line " + std::to_string(line) + ", column " + std::to_string(column) + " @@\n";
@@ -118,12 +125,20 @@ class DiffLines {
   std::size_t omitted_ = 0;
 };
 
-/// The changes of one hunk, lines cut as `longLine` asks (0: never).
+/// True when `difference` names the lines of one of the first `pairs` pairs
+/// of `change` (1-based line numbers).
+bool isPairOf(const DecodedDifference& difference, const ChangedRun& change, std::size_t pairs) {
+  if (difference.expectedLine <= change.a0 || difference.expectedLine > change.a0 + pairs) return false;
+  return difference.actualLine == change.b0 + (difference.expectedLine - change.a0);
+}
+
+/// The changes of one hunk, lines cut as `longLine` asks (0: never), with
+/// what the pairs of `decoded` decode to.
 class HunkWriter {
  public:
   HunkWriter(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b, DiffLines& lines,
-             std::size_t longLine)
-      : a_(a), b_(b), lines_(lines), longLine_(longLine) {}
+             std::size_t longLine, const std::vector<DecodedDifference>& decoded)
+      : a_(a), b_(b), lines_(lines), longLine_(longLine), decoded_(decoded) {}
 
   void unchanged(std::size_t i) { lines_.add(' ', a_[i], cutIfLong(a_[i], 1)); }
 
@@ -149,6 +164,10 @@ class HunkWriter {
       if (shown.cut && !pairShownCut) lines_.addPosition(j + 1, column);
       lines_.add('+', b_[j], shown);
     }
+    for (const DecodedDifference& difference : decoded_) {
+      if (!isPairOf(difference, change, pairs)) continue;
+      for (const std::string& line : decodedDifferenceLines(difference)) lines_.addNote("# " + line);
+    }
   }
 
  private:
@@ -165,17 +184,18 @@ class HunkWriter {
   const std::vector<std::string_view>& b_;
   DiffLines& lines_;
   std::size_t longLine_;
+  const std::vector<DecodedDifference>& decoded_;
 };
 
 std::string diffText(std::string_view expected, std::string_view actual, const std::string& expectedLabel,
                      const std::string& actualLabel, std::size_t context, std::size_t maxLines,
-                     std::size_t longLine) {
+                     std::size_t longLine, const std::vector<DecodedDifference>& decoded) {
   std::string out = "--- " + expectedLabel + "\n+++ " + actualLabel + "\n";
   const std::vector<std::string_view> a = splitLines(expected);
   const std::vector<std::string_view> b = splitLines(actual);
   const std::vector<ChangedRun> changes = changedRuns(a, b, context);
   DiffLines lines(out, maxLines);
-  HunkWriter hunk(a, b, lines, longLine);
+  HunkWriter hunk(a, b, lines, longLine, decoded);
   for (std::size_t first = 0; first < changes.size();) {
     // A hunk takes the following changes while the unchanged lines between
     // two of them fit in the context after one and before the next.
@@ -207,12 +227,12 @@ std::size_t firstDifferenceLine(std::string_view expected, std::string_view actu
 
 std::string unifiedDiff(std::string_view expected, std::string_view actual, const std::string& expectedLabel,
                         const std::string& actualLabel, std::size_t context, std::size_t maxLines) {
-  return diffText(expected, actual, expectedLabel, actualLabel, context, maxLines, 0);
+  return diffText(expected, actual, expectedLabel, actualLabel, context, maxLines, 0, {});
 }
 
 std::string readableDiff(std::string_view expected, std::string_view actual, const std::string& expectedLabel,
-                         const std::string& actualLabel) {
-  return diffText(expected, actual, expectedLabel, actualLabel, 3, 40, kLongLine);
+                         const std::string& actualLabel, const std::vector<DecodedDifference>& decoded) {
+  return diffText(expected, actual, expectedLabel, actualLabel, 3, 40, kLongLine, decoded);
 }
 
 }  // namespace golden

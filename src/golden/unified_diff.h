@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "golden/decoded_values.h"
 
 namespace golden {
 
@@ -40,8 +43,10 @@ std::string unifiedDiff(std::string_view expected, std::string_view actual,
 /// character's 1-based column; an added line cut as its removed pair was
 /// shares the pair's). An unchanged line shows its first 80 characters.
 /// Characters are UTF-8 sequences, never cut apart; lines of up to 200
-/// characters stay whole.
+/// characters stay whole. After the added lines of a run of changes, each
+/// of `decoded` that names a pair of the run gets its
+/// decodedDifferenceLines, each prefixed with "# " (in the line budget).
 std::string readableDiff(std::string_view expected, std::string_view actual, const std::string& expectedLabel,
-                         const std::string& actualLabel);
+                         const std::string& actualLabel, const std::vector<DecodedDifference>& decoded = {});
 
 }  // namespace golden

@@ -38,6 +38,9 @@ table.diff tr.changed td.del{background:var(--del)}
 table.diff tr.changed td.add{background:var(--add)}
 table.diff tr.changed td.n.del::before{content:"- ";color:var(--fail)}
 table.diff tr.changed td.n.add::before{content:"+ ";color:var(--pass)}
+table.diff tr.changed td.del mark{background:#ffc0c0;color:inherit}
+table.diff tr.changed td.add mark{background:#8ef0a8;color:inherit}
+table.diff tr.decoded td{background:#fff8c5;border:1px solid var(--line)}
 table.diff tr.gap td{background:var(--gap);color:var(--muted);text-align:center;border:1px solid var(--line)}
 .filter{display:flex;flex-wrap:wrap;gap:.4rem 1rem;align-items:center;margin:.4rem 0 .8rem}
 .filter input[type=search]{flex:1 1 20rem;padding:.3rem .5rem;font:inherit;border:1px solid var(--line);border-radius:4px}

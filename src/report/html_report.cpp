@@ -297,7 +297,8 @@ class Page {
     out_ += "</p>\n";
   }
 
-  void diffCell(std::size_t line, const std::string& content, const char* side) {
+  /// A diff cell's line number and text, the part `change` names in a <mark>.
+  void diffCell(std::size_t line, const std::string& content, const char* side, golden::ByteSpan change = {}) {
     out_ += "<td class=\"n";
     if (side != nullptr && line != 0) {
       out_ += ' ';
@@ -312,7 +313,16 @@ class Page {
       out_ += '"';
     }
     out_ += '>';
-    text(content);
+    const std::string_view all = content;
+    if (change.begin < change.end && change.end <= all.size()) {
+      text(all.substr(0, change.begin));
+      out_ += "<mark>";
+      text(all.substr(change.begin, change.end - change.begin));
+      out_ += "</mark>";
+      text(all.substr(change.end));
+    } else {
+      text(all);
+    }
     out_ += "</td>";
   }
 
@@ -337,8 +347,13 @@ class Page {
           break;
         case golden::DiffRow::Kind::kChanged:
           out_ += "<tr class=\"changed\">";
-          diffCell(row.expectedLine, row.expected, "del");
-          diffCell(row.actualLine, row.actual, "add");
+          diffCell(row.expectedLine, row.expected, "del", row.expectedChange);
+          diffCell(row.actualLine, row.actual, "add", row.actualChange);
+          break;
+        case golden::DiffRow::Kind::kDecoded:
+          out_ += "<tr class=\"decoded\"><td colspan=\"4\">";
+          text(row.note);
+          out_ += "</td>";
           break;
       }
       out_ += "</tr>\n";

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/files.h"
-#include "requests/base64.h"
+#include "text/base64.h"
 
 namespace requests {
 
@@ -19,7 +19,7 @@ DetachedContent detachedContentAt(const json::MaybeObject& request, const config
     content.problem = "signedContent " + path.text + " names no text of the request";
     return content;
   }
-  common::Result<std::string> decoded = decodeBase64(*text);
+  common::Result<std::string> decoded = text::decodeBase64(*text);
   if (!decoded.ok()) {
     content.problem = "signedContent " + path.text + " is not base64: " + decoded.message();
     return content;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "requests/base64.h"
+#include "text/base64.h"
 #include "signatures/summary_text.h"
 #include "signatures/verify.h"
 
@@ -17,7 +17,7 @@ using signatures::SignatureSummary;
 /// A "sign" signature of type pdf or xml: its base64 text decoded, then verified.
 std::vector<SignatureSummary> verifyDecoded(const std::string& text, Format format,
                                             const signatures::TrustAnchors& anchors) {
-  common::Result<std::string> decoded = decodeBase64(text);
+  common::Result<std::string> decoded = text::decodeBase64(text);
   if (!decoded.ok()) {
     return {signatures::failedSummary(format, Check::kDecoding, "the signature is not base64: " + decoded.message())};
   }

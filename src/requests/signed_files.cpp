@@ -9,7 +9,7 @@
 #include "config/run_files.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "requests/base64.h"
+#include "text/base64.h"
 
 namespace requests {
 namespace {
@@ -42,9 +42,9 @@ bool saveDecodedSignature(const std::string& signature, const std::string& path,
   common::Result<std::unique_ptr<platform::OutputFile>> file =
       platform::OutputFile::create(path, config::kSignedFileMode);
   std::optional<common::Error> writeError;
-  Base64Outcome outcome;
+  text::Base64Outcome outcome;
   if (file.ok()) {
-    outcome = decodeBase64To(signature, *file.value());
+    outcome = text::decodeBase64To(signature, *file.value());
     writeError = outcome.writeError;
     file.value()->close();
   } else {
@@ -54,7 +54,7 @@ bool saveDecodedSignature(const std::string& signature, const std::string& path,
     // Whether the text was base64 decides what to report, as if it had been
     // decoded before anything was written.
     NoSink nothing;
-    outcome = decodeBase64To(signature, nothing);
+    outcome = text::decodeBase64To(signature, nothing);
   }
   if (outcome.decodeError) {
     detailedLogger.log("Error decoding signature for message ID " + messageID + ": " +

@@ -10,6 +10,7 @@
 
 #include "e2e/headless_browser.h"
 #include "e2e/run_fixture.h"
+#include "support/base64_text.h"
 #include "support/testar_command.h"
 #include "support/xml_reading.h"
 
@@ -21,6 +22,7 @@ using e2e::RunTest;
 using e2e::scriptedEntry;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::MatchesRegex;
 using testing::StartsWith;
 
 /// What a script appended to the page would leave: an element of its own.
@@ -85,6 +87,10 @@ TEST_F(HtmlReportTest, ABrowserShowsTheFailedTestFirstWithItsDiffAndRunsNothingF
             R"(["  \"status\": \"old\"","  \"status\": \"new\""])");
   EXPECT_EQ(browser->evaluate("document.querySelector('#failures details tr.changed td.del:not(.n)').offsetWidth > 100"),
             "true");
+  // Within the pair, what differs is marked.
+  EXPECT_EQ(browser->evaluate("[...document.querySelectorAll('#failures details tr.changed mark')]"
+                              ".map(m => m.textContent)"),
+            R"(["old","new"])");
   // Its links point at the golden file and the .received file beside the report.
   EXPECT_EQ(browser->evaluate("[...document.querySelectorAll('#failures details')[0].querySelectorAll('.files a')]"
                               ".map(a => a.getAttribute('href'))"),
@@ -148,6 +154,61 @@ TEST_F(HtmlReportTest, AFailedTestWithAHugeResponseCostsTheReportAFewHundredKilo
   EXPECT_LT(page.size(), 300u * 1024) << "the report holds at most 256 KiB of a test";
   EXPECT_THAT(page, HasSubstr("(cut: 40000000 bytes)"));
   EXPECT_GT(fs::file_size(dir_.path() / "golden_files" / "BIG.golden.received"), 40000000u) << "the file keeps it whole";
+}
+
+TEST_F(HtmlReportTest, AChangedSignatureIsCutAroundItsChangeMarkedAndDecoded) {
+  // A PDF of 60,000 bytes whose author changed at byte 45,000: column 60,017
+  // of the base64 line, after `  "signature": "`.
+  const auto pdf = [](const std::string& author) {
+    std::string document = "%PDF-1.7\n";
+    while (document.size() < 45000 - 11) document += "0000000000 00000 n \n";
+    document.resize(45000 - 11, '%');
+    document += "/Author (JO" + author + "O SILVA)\n";
+    document.resize(60000, '%');
+    return document;
+  };
+  const std::string before = testsupport::encodeBase64(pdf("\xC3\x83"));
+  const std::string after = testsupport::encodeBase64(pdf("A"));
+  ASSERT_EQ(before.compare(0, 60000, after, 0, 60000), 0);
+  ASSERT_NE(before[60000], after[60000]);
+  fs::create_directory(dir_.path() / "golden_files");
+  testsupport::writeTextFile(dir_.path() / "golden_files" / "SIG.golden", "{\n  \"signature\": \"" + before + "\"\n}\n");
+  auto outcome = runCatalogue("[" + scriptedEntry("SIG", "{\"signature\":\"" + after + "\"}") + "]",
+                              {"-test-golden", "-html", "report.html"});
+  EXPECT_EQ(outcome.exitStatus, 1) << outcome.err;
+
+  // The detailed log says what the two values are and where they differ.
+  const std::vector<std::string> log = detailed();
+  EXPECT_THAT(log, testing::Contains("!NOPREFIX!# the values of golden line 2 and response line 2, decoded from "
+                                     "base64:"));
+  EXPECT_THAT(log, testing::Contains(StartsWith("!NOPREFIX!#   golden:   PDF document, 60000 bytes, SHA-256 ")));
+  EXPECT_THAT(log, testing::Contains("!NOPREFIX!#   first difference at byte 45000:"));
+  EXPECT_THAT(log, testing::Contains(MatchesRegex("!NOPREFIX!#   response: \xE2\x80\xA6.*00000 n \\\\n/Author "
+                                                  "\\(JOAO SILVA\\)\\\\n%+\xE2\x80\xA6")));
+
+  std::unique_ptr<HeadlessBrowser> browser = openInBrowser(dir_.path() / "report.html");
+  ASSERT_NE(browser, nullptr);
+  const std::string cell = "document.querySelector('#failures details tr.changed td.del:not(.n)')";
+  // The line is cut around its change, not at its start: 2 KiB from 512
+  // bytes before it (16 of them before the value).
+  EXPECT_EQ(browser->evaluate(cell + ".textContent.length"), "2050");
+  EXPECT_EQ(browser->evaluate(cell + ".textContent.startsWith('\u2026' + " + e2e::jsonString(before.substr(60000 - 512, 512)) +
+                              ")"),
+            "true");
+  // The change is marked, and the mark is seen.
+  EXPECT_EQ(browser->evaluate(cell + ".querySelector('mark').textContent.startsWith(" +
+                              e2e::jsonString(before.substr(60000, 8)) + ")"),
+            "true");
+  EXPECT_EQ(browser->evaluate("(() => { const m = " + cell + ".querySelector('mark'); const r = m.getBoundingClientRect();"
+                              "return r.width > 0 && r.height > 0 && getComputedStyle(m).backgroundColor !== "
+                              "getComputedStyle(m.parentElement).backgroundColor; })()"),
+            "true");
+  // Below the pair: what the two decode to.
+  const std::string decoded = browser->evaluate("document.querySelector('#failures details tr.decoded').textContent");
+  EXPECT_THAT(decoded, HasSubstr("PDF document, 60000 bytes, SHA-256 "));
+  EXPECT_THAT(decoded, HasSubstr("first difference at byte 45000:"));
+  EXPECT_THAT(decoded, HasSubstr("/Author (JO\xC3\x83O SILVA)"));
+  EXPECT_EQ(browser->evaluate("document.querySelector('#failures details tr.decoded').offsetHeight > 50"), "true");
 }
 
 TEST_F(HtmlReportTest, ReplacesAnEarlierReportWholeAndLeavesNoTemporaryFile) {

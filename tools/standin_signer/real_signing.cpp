@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "requests/base64.h"
+#include "text/base64.h"
 #include "signing/breakage.h"
 #include "signing/cms_signing.h"
 #include "signing/pdf_making.h"
@@ -43,7 +43,7 @@ common::Result<Breakage> requestedBreakage(const json::Object& request) {
 std::optional<std::string> requestDocument(const json::Object& request) {
   const json::Value* document = member(request, "document");
   if (document == nullptr || !document->isString()) return std::nullopt;
-  common::Result<std::string> bytes = requests::decodeBase64(document->asString());
+  common::Result<std::string> bytes = text::decodeBase64(document->asString());
   if (!bytes.ok()) return std::nullopt;
   return std::move(bytes).value();
 }
@@ -101,7 +101,7 @@ common::Result<std::vector<std::string>> realXmlSignatures(const json::Object& r
       if (!document.isString()) continue;
       if (startsAsXml(document.asString())) {
         documents.push_back(document.asString());
-      } else if (common::Result<std::string> decoded = requests::decodeBase64(document.asString()); decoded.ok()) {
+      } else if (common::Result<std::string> decoded = text::decodeBase64(document.asString()); decoded.ok()) {
         documents.push_back(std::move(decoded).value());
       }
     }

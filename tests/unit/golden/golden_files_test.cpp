@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -14,6 +15,7 @@
 #include "golden/ignored_values.h"
 #include "golden_files_fixture.h"
 #include "report/verdict_tally.h"
+#include "support/base64_text.h"
 #include "support/capture.h"
 #include "support/memory_sink.h"
 #include "support/native_path.h"
@@ -27,6 +29,7 @@ using testsupport::entriesUnder;
 using testsupport::MemorySink;
 using testsupport::StderrCapture;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
@@ -322,6 +325,35 @@ TEST_F(GoldenFilesTest, IgnorePathsApplyToAGoldenFileRecordedBeforeThem) {
   testsupport::writeTextFile(goldenPath("T1.golden"), "{\n  \"a\": 1,\n  \"signingTime\": \"2027\n");
   EXPECT_FALSE(compareIgnoring(answer("1")));
   EXPECT_THAT(detailed_.lines(), testing::Contains("!NOPREFIX!-  \"signingTime\": \"2027"));
+}
+
+TEST_F(GoldenFilesTest, AMismatchInALongBase64ValueTellsWhatItDecodesToInBothDiffs) {
+  const std::string head = "%PDF-1.7\n" + std::string(1000, '%') + "\n/Author (";
+  const std::string old = testsupport::encodeBase64(head + "JO\xC3\x83O)");
+  testsupport::writeTextFile(goldenPath("T1.golden"), "{\n  \"signature\": \"" + old + "\"\n}\n");
+  const golden::SideBySideLimits limits{3, 2048, 128 * 1024};
+  const golden::GoldenOutcome differs =
+      testGoldenFile(json::Object{{"signature", testsupport::encodeBase64(head + "JOAO)")}}, "T1",
+                     settings_.goldenFilesDir, detailedLogger_, &limits);
+  EXPECT_EQ(differs.result, golden::GoldenOutcome::Result::kDiffers);
+  const std::vector<std::string> entry = detailed_.lines();
+  const auto at = [&](const std::string& line) { return std::find(entry.begin(), entry.end(), line) - entry.begin(); };
+  const std::ptrdiff_t block = at("!NOPREFIX!# the values of golden line 2 and response line 2, decoded from base64:");
+  ASSERT_LT(block, static_cast<std::ptrdiff_t>(entry.size()));
+  EXPECT_THAT(entry[block - 1], StartsWith("!NOPREFIX!+"));
+  EXPECT_THAT(entry[block + 1], StartsWith("!NOPREFIX!#   golden:   PDF document, 1025 bytes, SHA-256 "));
+  EXPECT_THAT(entry[block + 2], StartsWith("!NOPREFIX!#   response: PDF document, 1024 bytes, SHA-256 "));
+  EXPECT_EQ(entry[block + 3], "!NOPREFIX!#   first difference at byte 1021:");
+  EXPECT_EQ(entry[block + 4], "!NOPREFIX!#   golden:   \xE2\x80\xA6" + std::string(28, '%') +
+                                  "\\n/Author (JO\xC3\x83O)");
+  EXPECT_EQ(entry[block + 5], "!NOPREFIX!#   response: \xE2\x80\xA6" + std::string(28, '%') + "\\n/Author (JOAO)");
+  EXPECT_EQ(entry[block + 6], "!NOPREFIX! }");
+
+  // The page's rows: the changed pair, then the same lines.
+  ASSERT_EQ(differs.sideBySide.size(), 4u);
+  EXPECT_EQ(differs.sideBySide[1].kind, golden::DiffRow::Kind::kChanged);
+  EXPECT_EQ(differs.sideBySide[2].kind, golden::DiffRow::Kind::kDecoded);
+  EXPECT_THAT(differs.sideBySide[2].note, HasSubstr("\n  first difference at byte 1021:\n"));
 }
 
 TEST_F(GoldenFilesTest, PassingComparisonAndUpdateRemoveAStaleReceivedFile) {

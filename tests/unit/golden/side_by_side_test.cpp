@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "numbered_lines.h"
+#include "support/base64_text.h"
 
 namespace golden {
 namespace {
@@ -28,6 +29,9 @@ std::vector<std::string> shown(const std::vector<DiffRow>& rows) {
       case DiffRow::Kind::kChanged:
         lines.push_back("~ " + std::to_string(row.expectedLine) + " " + std::to_string(row.actualLine) + " " +
                         row.expected + " | " + row.actual);
+        break;
+      case DiffRow::Kind::kDecoded:
+        lines.push_back("# " + std::to_string(row.expectedLine) + " " + std::to_string(row.actualLine));
         break;
     }
   }
@@ -88,6 +92,108 @@ TEST(SideBySideDiff, CutsLongLinesAndStopsAtItsSize) {
   EXPECT_TRUE(cut);
   EXPECT_GE(rows.size(), 10u);
   EXPECT_LE(rows.size(), 17u);
+}
+
+/// A shown line with its changed part in brackets.
+std::string marked(const std::string& shown, ByteSpan change) {
+  return shown.substr(0, change.begin) + "[" + shown.substr(change.begin, change.end - change.begin) + "]" +
+         shown.substr(change.end);
+}
+
+/// The first changed row of `expected` against `actual`, as "old | new" with
+/// each changed part in brackets.
+std::string markedPair(const std::string& expected, const std::string& actual) {
+  bool cut = false;
+  for (const DiffRow& row : sideBySideDiff(expected, actual, 0, 100, 1 << 20, cut)) {
+    if (row.kind == DiffRow::Kind::kChanged) {
+      return marked(row.expected, row.expectedChange) + " | " + marked(row.actual, row.actualChange);
+    }
+  }
+  return "(no changed row)";
+}
+
+TEST(SideBySideDiff, MarksThePartOfAChangedPairThatDiffers) {
+  struct Case {
+    const char* name;
+    std::string expected;
+    std::string actual;
+    std::string marked;
+  };
+  const std::vector<Case> table = {
+      {"a letter of a name", "\"signerName\": \"JO\xC3\x83O SILVA\"\n", "\"signerName\": \"JOAO SILVA\"\n",
+       "\"signerName\": \"JO[\xC3\x83]O SILVA\" | \"signerName\": \"JO[A]O SILVA\""},
+      // é and è share their first byte: the mark takes whole characters.
+      {"characters that share a lead byte", "caf\xC3\xA9\n", "caf\xC3\xA8\n",
+       "caf[\xC3\xA9] | caf[\xC3\xA8]"},
+      {"characters that share a last byte", "a\xC3\xA9" "b\n", "a\xC4\xA9" "b\n",
+       "a[\xC3\xA9]b | a[\xC4\xA9]b"},
+      {"an insertion", "abcd\n", "abXYcd\n", "ab[]cd | ab[XY]cd"},
+      {"a repeated letter inserted", "aaa\n", "aaaa\n", "aaa[] | aaa[a]"},
+      {"a different end", "value: 1\n", "value: 2,\n", "value: [1] | value: [2,]"},
+      {"nothing in common", "x\n", "y\n", "[x] | [y]"},
+      {"a line feed added at the end", "a\nb", "a\nb\n", "b[] | b[]"},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(markedPair(c.expected, c.actual), c.marked);
+  }
+}
+
+TEST(SideBySideDiff, CutsALongChangedPairAroundItsFirstDifference) {
+  // A change at column 60,017 of a 100,000-character value.
+  const std::string head = "  \"signature\": \"" + std::string(60000, 'A');
+  const std::string tail = std::string(40000, 'B') + "\"\n";
+  bool cut = false;
+  std::vector<DiffRow> rows = sideBySideDiff(head + "x" + tail, head + "y" + tail, 0, 2048, 1 << 20, cut);
+  ASSERT_EQ(rows.size(), 1u);
+  const std::string ellipsis = "\xE2\x80\xA6";
+  // 512 bytes before the difference, 2048 in all, an ellipsis on each side.
+  EXPECT_EQ(rows[0].expected, ellipsis + std::string(512, 'A') + "x" + std::string(1535, 'B') + ellipsis);
+  EXPECT_EQ(rows[0].actual, ellipsis + std::string(512, 'A') + "y" + std::string(1535, 'B') + ellipsis);
+  EXPECT_EQ(rows[0].expectedChange.begin, ellipsis.size() + 512);
+  EXPECT_EQ(rows[0].expectedChange.end, ellipsis.size() + 513);
+  EXPECT_EQ(rows[0].actualChange.begin, ellipsis.size() + 512);
+  EXPECT_EQ(rows[0].actualChange.end, ellipsis.size() + 513);
+
+  // The start would fall inside an "é" and the end inside a "€": what is
+  // shown begins after the one and ends before the other.
+  const std::string before = std::string(9, 'a') + "\xC3\xA9\xC3\xA9\xC3\xA9";  // "ééé" at bytes 9 to 14
+  std::string euros;
+  for (int i = 0; i < 5; ++i) euros += "\xE2\x82\xAC";
+  rows = sideBySideDiff(before + "1" + euros + "\n", before + "2" + euros + "\n", 0, 14, 1 << 20, cut);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(marked(rows[0].expected, rows[0].expectedChange),
+            ellipsis + "\xC3\xA9[1]\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC" + ellipsis);
+  EXPECT_EQ(marked(rows[0].actual, rows[0].actualChange),
+            ellipsis + "\xC3\xA9[2]\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC" + ellipsis);
+
+  // A change that goes on past what is shown is marked up to the cut.
+  rows = sideBySideDiff(std::string(20, 'a') + std::string(100, 'x') + "\n",
+                        std::string(20, 'a') + std::string(100, 'y') + "\n", 0, 40, 1 << 20, cut);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(marked(rows[0].actual, rows[0].actualChange),
+            ellipsis + std::string(10, 'a') + "[" + std::string(30, 'y') + "]" + ellipsis);
+}
+
+TEST(SideBySideDiff, PutsWhatLongBase64ValuesDecodeToAfterTheirPair) {
+  const std::string head = "%PDF-1.7\n" + std::string(400, '%') + "\n/Author (";
+  const std::string expected = "{\n  \"a\": 1,\n  \"signature\": \"" + testsupport::encodeBase64(head + "OLD)") +
+                               "\"\n}\n";
+  const std::string actual = "{\n  \"a\": 2,\n  \"signature\": \"" + testsupport::encodeBase64(head + "NEW)") +
+                             "\"\n}\n";
+  const std::vector<DecodedDifference> decoded = decodedDifferences(expected, actual);
+  ASSERT_EQ(decoded.size(), 1u);
+  bool cut = true;
+  const std::vector<DiffRow> rows = sideBySideDiff(expected, actual, 3, 2048, 1 << 20, cut, decoded);
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[3].kind, DiffRow::Kind::kDecoded);
+  EXPECT_EQ(rows[3].expectedLine, 3u);
+  EXPECT_EQ(rows[3].actualLine, 3u);
+  std::string lines;
+  for (const std::string& line : decodedDifferenceLines(decoded[0])) lines += line + "\n";
+  EXPECT_EQ(rows[3].note, lines);
+  EXPECT_EQ(rows[4].kind, DiffRow::Kind::kSame);
+  EXPECT_FALSE(cut);
 }
 
 }  // namespace

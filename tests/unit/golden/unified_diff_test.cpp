@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "numbered_lines.h"
+#include "support/base64_text.h"
 
 namespace golden {
 namespace {
@@ -557,6 +559,52 @@ TEST(ReadableDiff, PairsTheLinesOfARunOfChangesInOrder) {
                   "+" + b1.substr(0, 100) + kCut + "\n"
                   "+" + kCut + b2.substr(140) + "\n"
                   " }\n");
+}
+
+}  // namespace
+}  // namespace golden
+
+namespace golden {
+namespace {
+
+TEST(ReadableDiff, TellsAfterAChangedBase64ValueWhatItDecodesTo) {
+  const std::string head = "%PDF-1.7\n" + std::string(400, '%') + "\n/Author (";
+  const auto form = [&](const std::string& name, const std::string& z) {
+    return "{\n  \"signature\": \"" + testsupport::encodeBase64(head + name + ")") + "\",\n  \"z\": " + z +
+           "\n}\n";
+  };
+  const std::string expected = form("OLD", "1");
+  const std::string actual = form("NEW", "2");
+  const std::vector<DecodedDifference> decoded = decodedDifferences(expected, actual);
+  ASSERT_EQ(decoded.size(), 1u);
+  const std::string plain = readableDiff(expected, actual, "E", "A");
+  const std::string diff = readableDiff(expected, actual, "E", "A", decoded);
+  // The lines of the decoded values come after the run's added lines, each after "# ".
+  std::string block;
+  for (const std::string& line : decodedDifferenceLines(decoded[0])) block += "# " + line + "\n";
+  const std::size_t added = plain.find("+  \"z\": 2\n");
+  ASSERT_NE(added, std::string::npos);
+  const std::size_t end = added + std::string("+  \"z\": 2\n").size();
+  EXPECT_EQ(diff, plain.substr(0, end) + block + plain.substr(end));
+  EXPECT_NE(block.find("# the values of golden line 2 and response line 2, decoded from base64:\n"), std::string::npos);
+  EXPECT_NE(block.find("\n#   first difference at byte 419:\n"), std::string::npos);
+
+  // The decoded lines count in the forty lines shown.
+  std::string many = "{\n";
+  std::string other = "{\n";
+  for (int i = 0; i < 10; ++i) {
+    many += "  \"s" + std::to_string(i) + "\": \"" + testsupport::encodeBase64(head + "OLD)") + "\",\n";
+    other += "  \"s" + std::to_string(i) + "\": \"" + testsupport::encodeBase64(head + "NEW)") + "\",\n";
+  }
+  many += "  \"z\": 1\n}\n";
+  other += "  \"z\": 1\n}\n";
+  const std::vector<DecodedDifference> ten = decodedDifferences(many, other);
+  ASSERT_EQ(ten.size(), 10u);
+  const std::string bounded = readableDiff(many, other, "E", "A", ten);
+  // Below the two headers: the hunk's header, "{", 10 positions, 20 cut
+  // lines, 60 decoded lines and 2 lines of context, of which 40 are shown.
+  EXPECT_EQ(std::count(bounded.begin(), bounded.end(), '\n'), 2 + 40 + 1);
+  EXPECT_NE(bounded.find("\n... (54 more lines)\n"), std::string::npos);
 }
 
 }  // namespace

@@ -105,6 +105,38 @@ TEST(HtmlReport, ShowsTheRunThenTheFailuresThenEveryTestInOrder) {
   EXPECT_THAT(page, HasSubstr("<div id=\"filter\" class=\"filter\" hidden>"));
 }
 
+TEST(HtmlReport, MarksWhatDiffersInAChangedPairAndShowsWhatValuesDecodeTo) {
+  requests::Verdict mismatch = verdict(Kind::kGoldenDiffers, "PDF-1");
+  auto evidence = std::make_shared<requests::Evidence>();
+  evidence->goldenFile = "g/PDF-1.golden";
+  golden::DiffRow changed;
+  changed.kind = golden::DiffRow::Kind::kChanged;
+  changed.expectedLine = changed.actualLine = 2;
+  changed.expected = "  \"signerName\": \"JO\xC3\x83O <S>\"";
+  changed.actual = "  \"signerName\": \"JOAO <S>\"";
+  changed.expectedChange = {19, 21};
+  changed.actualChange = {19, 20};
+  golden::DiffRow inserted = changed;  // an empty part: nothing to mark on that side
+  inserted.expected = "ab";
+  inserted.actual = "a&b";
+  inserted.expectedChange = {1, 1};
+  inserted.actualChange = {1, 2};
+  golden::DiffRow decoded;
+  decoded.kind = golden::DiffRow::Kind::kDecoded;
+  decoded.expectedLine = decoded.actualLine = 2;
+  decoded.note = "the values <decoded>\n  first difference at byte 7:\n";
+  evidence->goldenDiff = {changed, inserted, decoded};
+  const std::string page = htmlReport(exampleRun(), {mismatch}, {evidence}, {});
+  EXPECT_THAT(page, HasSubstr("<td class=\"del\">  &quot;signerName&quot;: &quot;JO<mark>\xC3\x83</mark>O "
+                              "&lt;S&gt;&quot;</td>"));
+  EXPECT_THAT(page, HasSubstr("<td class=\"add\">  &quot;signerName&quot;: &quot;JO<mark>A</mark>O "
+                              "&lt;S&gt;&quot;</td>"));
+  EXPECT_THAT(page, HasSubstr("<td class=\"del\">ab</td>"));
+  EXPECT_THAT(page, HasSubstr("<td class=\"add\">a<mark>&amp;</mark>b</td>"));
+  EXPECT_THAT(page, HasSubstr("<tr class=\"decoded\"><td colspan=\"4\">the values &lt;decoded&gt;\n  first "
+                              "difference at byte 7:\n</td></tr>"));
+}
+
 TEST(HtmlReport, AllowsOnlyItsOwnStyleAndScriptAndFetchesNothing) {
   const std::string page = htmlReport(exampleRun(), {verdict(Kind::kFailure, "T1", "x")}, {}, {});
   EXPECT_THAT(page, HasSubstr("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src " +

@@ -8,7 +8,7 @@
 
 #include "connection/signer_connection.h"
 #include "json/reader.h"
-#include "requests/base64.h"
+#include "text/base64.h"
 #include "signatures/verify.h"
 #include "signatures_fixture.h"
 #include "signing/pdf_making.h"
@@ -61,7 +61,7 @@ class RealSigningTest : public ::testing::Test {
       ADD_FAILURE() << "no signature in the response to " << request;
       return "";
     }
-    auto decoded = requests::decodeBase64(found->second.asString());
+    auto decoded = text::decodeBase64(found->second.asString());
     EXPECT_TRUE(decoded.ok()) << decoded.message();
     return decoded.ok() ? decoded.value() : "";
   }
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RealSigningTest, AnUndecodableSignatureOnRequest) {
   const json::Object response = exchange(R"({"command":"sign","type":"pdf","standin":{"break":"base64"}})");
-  auto decoded = requests::decodeBase64(response.at("signature").asString());
+  auto decoded = text::decodeBase64(response.at("signature").asString());
   EXPECT_FALSE(decoded.ok());
   const SignatureSummary summary = only(signatures::verifyPdf(response.at("signature").asString(), testAnchors()));
   EXPECT_EQ(summary.failedCheck, Check::kDecoding);

@@ -1,4 +1,4 @@
-#include "requests/base64.h"
+#include "text/base64.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace requests {
+#include "support/base64_text.h"
+
+namespace text {
 namespace {
 
 using namespace std::string_literals;
@@ -100,23 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
         Rejected{"SpaceAfterPadding", "Zg== ", 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A plain encoder, to check every byte value and the mixing of whole groups
+// The plain encoder checks every byte value and the mixing of whole groups
 // with line breaks at every width.
-std::string encode(const std::string& bytes) {
-  static const char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string text;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    unsigned group = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
-    text += kAlphabet[group >> 18 & 63];
-    text += kAlphabet[group >> 12 & 63];
-    text += i + 1 < bytes.size() ? kAlphabet[group >> 6 & 63] : '=';
-    text += i + 2 < bytes.size() ? kAlphabet[group & 63] : '=';
-  }
-  return text;
-}
+std::string encode(const std::string& bytes) { return testsupport::encodeBase64(bytes); }
 
 std::string breakLines(const std::string& text, std::size_t width, const std::string& lineBreak) {
   std::string broken;
@@ -152,9 +140,9 @@ TEST(Base64, LineBreaksAtAnyWidthAreSkipped) {
 }
 
 }  // namespace
-}  // namespace requests
+}  // namespace text
 
-namespace requests {
+namespace text {
 namespace {
 
 /// Keeps what it is given, write by write; fails from the `failAt`-th write on.
@@ -224,4 +212,4 @@ TEST(Base64Streamed, AFailedWriteStopsTheDecodingAndIsReported) {
 }
 
 }  // namespace
-}  // namespace requests
+}  // namespace text

@@ -1,4 +1,5 @@
-// Base64 decoding of signatures (RFC 4648, standard alphabet).
+// Base64 decoding (RFC 4648, standard alphabet): of the signatures the signer
+// returns, and of the values a golden diff looks into.
 //
 // Signatures are tens of megabytes, so decoding is a single pass into an
 // output buffer sized once, up front.
@@ -13,7 +14,7 @@
 #include "common/byte_sink.h"
 #include "common/result.h"
 
-namespace requests {
+namespace text {
 
 /// Decodes `text` in the standard alphabet with "=" padding.
 ///
@@ -42,4 +43,4 @@ struct Base64Outcome {
 /// before it is not the whole.
 Base64Outcome decodeBase64To(std::string_view text, common::ByteSink& sink, std::size_t chunkSize = 1 << 20);
 
-}  // namespace requests
+}  // namespace text

@@ -1,4 +1,4 @@
-#include "requests/base64.h"
+#include "text/base64.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace requests {
+namespace text {
 namespace {
 
 // Table codes beyond the 64 sextet values.
@@ -230,4 +230,4 @@ Base64Outcome decodeBase64To(std::string_view text, common::ByteSink& sink, std:
   return outcome;
 }
 
-}  // namespace requests
+}  // namespace text
