@@ -12,6 +12,7 @@
 #include "json/reader.h"
 #include "json/value.h"
 #include "json/writer.h"
+#include "support/child_signals_posix.h"
 
 namespace e2e {
 namespace {
@@ -62,6 +63,7 @@ std::unique_ptr<HeadlessBrowser> HeadlessBrowser::open(const std::string& url,
     ::dup2(devNull, 1);
     ::dup2(devNull, 2);
     for (int fd = 5; fd < 1024; ++fd) ::close(fd);
+    testsupport::giveSignalsTheirDefaults();
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

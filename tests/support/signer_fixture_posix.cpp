@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/certificate_files.h"
+#include "support/child_signals_posix.h"
 #include "support/signer_fixture.h"
 #include "support/subprocess.h"
 
@@ -53,6 +54,7 @@ bool StandinSigner::start(const std::vector<std::string>& args) {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    giveSignalsTheirDefaults();
     execv(argv[0], argv.data());
     _exit(127);
   }

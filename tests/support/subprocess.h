@@ -18,13 +18,15 @@ struct RunOptions {
   std::string workingDirectory;              ///< Empty: the test's own.
   std::vector<std::string> extraEnvironment; ///< "NAME=value" entries added to (or replacing in) ours.
   int timeoutSeconds = 120;                  ///< Killed after this; the test then fails.
-  std::vector<int> ignoredSignals;           ///< Set to SIG_IGN in the program, as a parent may do.
+  std::vector<int> ignoredSignals;           ///< Set to SIG_IGN in the program, as a parent may do;
+                                             ///< all others are at their defaults.
   std::function<void(long pid)> onStarted;   ///< Called with the program's process id once it runs.
   long addressSpaceLimitMiB = 0;             ///< RLIMIT_AS of the program (0: ours), to make memory run out.
 };
 
 /// Runs `program` with `args` (argv[0] is `program` itself), standard input
-/// from the null device, and waits for it.
+/// from the null device, every signal at its default disposition and none
+/// blocked (then `ignoredSignals` ignored), and waits for it.
 ProcessOutcome runProcess(const std::string& program, const std::vector<std::string>& args,
                           const RunOptions& options = {});
 

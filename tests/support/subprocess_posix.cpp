@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "support/child_signals_posix.h"
+
 extern char** environ;
 
 namespace testsupport {
@@ -51,6 +53,7 @@ ProcessOutcome runProcess(const std::string& program, const std::vector<std::str
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
     if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) _exit(126);
+    giveSignalsTheirDefaults();
     for (int signal : options.ignoredSignals) ::signal(signal, SIG_IGN);
     if (options.addressSpaceLimitMiB > 0) {
       const rlim_t limit = static_cast<rlim_t>(options.addressSpaceLimitMiB) * 1024 * 1024;
