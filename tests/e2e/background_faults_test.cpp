@@ -111,23 +111,31 @@ struct InterruptCase {
   int signal;
 };
 
-/// Background runs that a signal reaches while testar waits for an answer.
+/// Where testar is when a signal reaches it.
+enum class Moment {
+  kAwaitingTheAnswer,  ///< The signer has the test's request.
+  kAwaitingTheSigner,  ///< testar has said that it waits for the signer to be ready.
+};
+
+/// Background runs that a signal reaches while testar waits.
 class SignalledRunTest : public BackgroundModeTest {
  protected:
   /// Runs one test that the stand-in answers only after ten seconds, with
-  /// `arguments`, and sends `signal` to testar once the signer runs and
-  /// testar has been busy with the test a moment (`times` times, a
-  /// millisecond apart).
-  testsupport::ProcessOutcome runSignalled(int signal, std::vector<std::string> arguments = {}, int times = 1) {
+  /// `arguments`, and sends `signal` to testar (`times` times, a millisecond
+  /// apart) once it is at `moment`; the test fails if it never gets there.
+  testsupport::ProcessOutcome runSignalled(int signal, std::vector<std::string> arguments = {}, int times = 1,
+                                           Moment moment = Moment::kAwaitingTheAnswer) {
     testsupport::writeTextFile(
         harness_ / "cat.json",
         R"([{"id":"SLOW","messageContent":{"command":"sign","type":"text","standin":{"delayMs":10000}}}])");
     testsupport::RunOptions options;
+    options.printed = std::make_shared<testsupport::PrintedOutput>();
+    bool reached = false;
     std::jthread sender;
-    options.onStarted = [&](long testar) {
-      sender = std::jthread([this, testar, signal, times] {
-        for (int i = 0; i < 500 && javaPid() < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    options.onStarted = [&, printed = options.printed](long testar) {
+      sender = std::jthread([this, &reached, printed, testar, signal, times, moment] {
+        reached = moment == Moment::kAwaitingTheAnswer ? waitForSignerRequest()
+                                                       : printed->waitForLine("Aguardando inicialização do servidor...");
         for (int i = 0; i < times; ++i) {
           if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
           ::kill(static_cast<pid_t>(testar), signal);
@@ -136,6 +144,7 @@ class SignalledRunTest : public BackgroundModeTest {
     };
     auto outcome = runBackground(std::move(arguments), 60, options);
     if (sender.joinable()) sender.join();
+    EXPECT_TRUE(reached) << "testar never got where the signal was to reach it: " << outcome.out;
     return outcome;
   }
 };
@@ -184,7 +193,7 @@ TEST_F(SignalledRunTest, InterruptedBeforeItsTestsTheRunStillReplacesTheReports)
   setEnvironment("FAKE_JAVA_MODE=silent");
   testsupport::writeTextFile(harness_ / "report.xml", "earlier run");
   testsupport::writeTextFile(harness_ / "report.html", "earlier run");
-  auto outcome = runSignalled(SIGINT, {"-junit", "report.xml", "-html", "report.html"});
+  auto outcome = runSignalled(SIGINT, {"-junit", "report.xml", "-html", "report.html"}, 1, Moment::kAwaitingTheSigner);
 
   EXPECT_EQ(outcome.exitStatus, testsupport::testarUnderWine() ? (0xC000013A & 0xFF) : 128 + SIGINT) << outcome.err;
   EXPECT_THAT(consoleLines(outcome.out), Not(Contains(HasSubstr("Iniciando testes"))));

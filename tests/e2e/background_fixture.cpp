@@ -55,6 +55,9 @@ std::vector<long> processesIn(const fs::path& dir) {
   return pids;
 }
 
+/// The stand-in's event log in records/, where the fake java's signer writes it.
+constexpr char kSignerEvents[] = "signer-events.log";
+
 std::vector<long> pidsIn(const fs::path& file) {
   std::vector<long> pids;
   for (const std::string& line : testsupport::splitLines(testsupport::readTextFile(file))) {
@@ -67,7 +70,8 @@ std::vector<long> pidsIn(const fs::path& file) {
 
 std::string fakeJavaScript(const fs::path& records, const testsupport::CertificatePair& certificate) {
   const std::string credentials = "STANDIN_CERT=" + shellQuoted(certificate.cert) +
-                                  " STANDIN_KEY=" + shellQuoted(certificate.key) + " ";
+                                  " STANDIN_KEY=" + shellQuoted(certificate.key) +
+                                  " STANDIN_LOG=" + shellQuoted((records / kSignerEvents).string()) + " ";
   const std::string standin = shellQuoted(STANDIN_BINARY);
   return "#!/bin/sh\n"
          "records=" + shellQuoted(records.string()) + "\n"
@@ -251,6 +255,24 @@ long BackgroundModeTest::javaPid() const {
 
 int BackgroundModeTest::versionProbes() const {
   return static_cast<int>(testsupport::splitLines(testsupport::readTextFile(records_ / "java-probes")).size());
+}
+
+std::vector<std::string> BackgroundModeTest::signerEvents() const {
+  if (relayTarget_) return relayTarget_->logLines();
+  return testsupport::splitLines(testsupport::readTextFile(records_ / kSignerEvents));
+}
+
+bool BackgroundModeTest::waitForSignerRequest(std::chrono::milliseconds limit) const {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const std::vector<std::string> events = signerEvents();
+    if (std::any_of(events.begin(), events.end(),
+                    [](const std::string& event) { return event.rfind("request: ", 0) == 0; })) {
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 std::string BackgroundModeTest::harnessFile(const std::string& name) const {

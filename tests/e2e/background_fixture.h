@@ -4,7 +4,8 @@
 //   harness/                            testar's working directory
 //   tarvel-signer/target/tarvel-signer.jar   (empty: only its presence counts)
 //   bin/java                            a fake java, first on PATH
-//   records/                            what the fake java saw
+//   records/                            what the fake java saw, and the event
+//                                       log of the stand-in it became
 //
 // The fake java answers "-version" with a chosen text and status, and for a
 // launch records its arguments, working directory and process id, then becomes
@@ -93,6 +94,13 @@ class BackgroundModeTest : public testing::Test {
   /// The last launched signer's process id; -1 when none was launched.
   long javaPid() const;
   int versionProbes() const;
+  /// The event log of the stand-in that serves as the signer (see
+  /// tools/standin_signer/event_log.h): the one the fake java became, or under
+  /// Wine the one its java relays to (that one for the whole test).
+  std::vector<std::string> signerEvents() const;
+  /// Waits until the signer has received a request, so that testar waits for
+  /// its answer; false after `limit`.
+  bool waitForSignerRequest(std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
 
   std::string harnessFile(const std::string& name) const;
   /// harness/`name` made absolute the way the harness under test does it

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "support/printed_output.h"
 
 namespace testsupport {
 
@@ -22,6 +25,7 @@ struct RunOptions {
                                              ///< all others are at their defaults.
   std::function<void(long pid)> onStarted;   ///< Called with the program's process id once it runs.
   long addressSpaceLimitMiB = 0;             ///< RLIMIT_AS of the program (0: ours), to make memory run out.
+  std::shared_ptr<PrintedOutput> printed;    ///< When set, receives the standard output as it comes.
 };
 
 /// Runs `program` with `args` (argv[0] is `program` itself), standard input

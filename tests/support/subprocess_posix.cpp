@@ -37,7 +37,10 @@ ProcessOutcome runProcess(const std::string& program, const std::vector<std::str
                           const RunOptions& options) {
   ProcessOutcome outcome;
   int outPipe[2], errPipe[2];
-  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) return outcome;
+  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) {
+    if (options.printed) options.printed->end();
+    return outcome;
+  }
   std::vector<std::string> env = mergedEnvironment(options.extraEnvironment);
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -102,12 +105,14 @@ ProcessOutcome runProcess(const std::string& program, const std::vector<std::str
         --open;
       } else {
         (i == 0 ? outcome.out : outcome.err).append(buffer, static_cast<size_t>(n));
+        if (i == 0 && options.printed) options.printed->append(std::string_view(buffer, static_cast<size_t>(n)));
       }
     }
   }
   for (auto& fd : fds) {
     if (fd.fd >= 0) close(fd.fd);
   }
+  if (options.printed) options.printed->end();
   if (!reaped) wait4(pid, &status, 0, &usage);
   outcome.peakResidentKiB = usage.ru_maxrss;
   outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
