@@ -247,13 +247,12 @@ TEST_F(HtmlReportTest, AnInterruptedRunLeavesBothReportsOfTheTestsThatRan) {
   testsupport::writeTextFile(dir_.path() / "report.xml", "the previous run's report");
   testsupport::RunOptions options = runOptions();
   std::jthread interrupter;
+  bool slowWaited = false;
   options.onStarted = [&](long testar) {
-    interrupter = std::jthread([this, testar] {
-      // Once SLOW is waiting for its answer.
-      for (int i = 0; i < 500 && requests() < 3; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    interrupter = std::jthread([this, testar, &slowWaited] {
+      // Once SLOW is waiting for its answer: the stand-in has its request.
+      slowWaited = signer_->waitForLogLine(R"(request: {"command":"sign","standin":{"delayMs":20000},"type":"text"})",
+                                           std::chrono::seconds(30));
       ::kill(static_cast<pid_t>(testar), SIGINT);
     });
   };
@@ -261,6 +260,7 @@ TEST_F(HtmlReportTest, AnInterruptedRunLeavesBothReportsOfTheTestsThatRan) {
   auto outcome = testsupport::runTestar(
       {"-t", "cat.json", "-ws", portText(), "-junit", "report.xml", "-html", "report.html"}, options);
   interrupter.join();
+  EXPECT_TRUE(slowWaited) << testing::PrintToString(signer_->logLines());
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
   // Ctrl-C under Wine: STATUS_CONTROL_C_EXIT, of which Wine passes on the low byte.
   EXPECT_EQ(outcome.exitStatus, testsupport::testarUnderWine() ? (0xC000013A & 0xFF) : 128 + SIGINT) << outcome.err;
