@@ -11,7 +11,9 @@
 #include <thread>
 
 #include "e2e/background_fixture.h"
+#include "support/ports.h"
 #include "support/testar_command.h"
+#include "support/wine.h"
 
 namespace {
 
@@ -114,7 +116,7 @@ struct InterruptCase {
 /// Where testar is when a signal reaches it.
 enum class Moment {
   kAwaitingTheAnswer,  ///< The signer has the test's request.
-  kAwaitingTheSigner,  ///< testar has said that it waits for the signer to be ready.
+  kAwaitingASilentSigner,  ///< The signer never answers, and testar waits for it to be ready.
 };
 
 /// Background runs that a signal reaches while testar waits.
@@ -130,12 +132,28 @@ class SignalledRunTest : public BackgroundModeTest {
         R"([{"id":"SLOW","messageContent":{"command":"sign","type":"text","standin":{"delayMs":10000}}}])");
     testsupport::RunOptions options;
     options.printed = std::make_shared<testsupport::PrintedOutput>();
+    std::unique_ptr<testsupport::MuteTcpListener> mute;
+    if (moment == Moment::kAwaitingASilentSigner) {
+      if (testsupport::testarUnderWine()) {
+        // Not while testar.exe may be in its first use of the ROOT store
+        // (wine8::kKilledDuringRootImport): its java relays to a peer that
+        // never answers, whose first connection comes after that use.
+        mute = std::make_unique<testsupport::MuteTcpListener>();
+        setEnvironment("FAKE_JAVA_MODE=");
+        setEnvironment("FAKE_JAVA_SIGNER_PORT=" + std::to_string(mute->port()));
+      } else {
+        setEnvironment("FAKE_JAVA_MODE=silent");
+      }
+    }
     bool reached = false;
     std::jthread sender;
     options.onStarted = [&, printed = options.printed](long testar) {
-      sender = std::jthread([this, &reached, printed, testar, signal, times, moment] {
-        reached = moment == Moment::kAwaitingTheAnswer ? waitForSignerRequest()
-                                                       : printed->waitForLine("Aguardando inicialização do servidor...");
+      sender = std::jthread([this, &reached, &mute, printed, testar, signal, times, moment] {
+        const bool waiting = moment == Moment::kAwaitingTheAnswer ||
+                             printed->waitForLine("Aguardando inicialização do servidor...");
+        reached = waiting && (moment == Moment::kAwaitingTheAnswer ? waitForSignerRequest()
+                              : mute                                ? mute->waitForConnection()
+                                                                    : waitForJavaLaunch());
         for (int i = 0; i < times; ++i) {
           if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
           ::kill(static_cast<pid_t>(testar), signal);
@@ -190,10 +208,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
 TEST_F(SignalledRunTest, InterruptedBeforeItsTestsTheRunStillReplacesTheReports) {
   // The signer never answers: the interruption comes while testar waits for
   // it. An earlier run's reports must not survive to be read as this one's.
-  setEnvironment("FAKE_JAVA_MODE=silent");
   testsupport::writeTextFile(harness_ / "report.xml", "earlier run");
   testsupport::writeTextFile(harness_ / "report.html", "earlier run");
-  auto outcome = runSignalled(SIGINT, {"-junit", "report.xml", "-html", "report.html"}, 1, Moment::kAwaitingTheSigner);
+  auto outcome = runSignalled(SIGINT, {"-junit", "report.xml", "-html", "report.html"}, 1, Moment::kAwaitingASilentSigner);
 
   EXPECT_EQ(outcome.exitStatus, testsupport::testarUnderWine() ? (0xC000013A & 0xFF) : 128 + SIGINT) << outcome.err;
   EXPECT_THAT(consoleLines(outcome.out), Not(Contains(HasSubstr("Iniciando testes"))));
@@ -213,7 +230,7 @@ TEST_F(SignalledRunTest, SecondInterruptionWhileTheReportsAreWrittenStillStopsTh
   auto outcome = runSignalled(SIGINT, {"-junit", "report.xml", "-html", "report.html"}, 2);
 
   EXPECT_EQ(outcome.exitStatus, testsupport::testarUnderWine() ? (0xC000013A & 0xFF) : 128 + SIGINT) << outcome.err;
-  EXPECT_EQ(consoleLines(outcome.out).back(), kStopLine);
+  EXPECT_EQ(consoleLines(outcome.out).back(), kStopLine) << outcome.out;
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(9)) << "testar waited for the slow answer";
   ASSERT_TRUE(javaLaunched());
   EXPECT_TRUE(signerEndsSoon()) << "the signer outlived testar";

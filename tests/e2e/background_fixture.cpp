@@ -234,6 +234,15 @@ std::vector<std::string> BackgroundModeTest::javaArguments() const {
 
 bool BackgroundModeTest::javaLaunched() const { return fs::exists(records_ / "java-args"); }
 
+bool BackgroundModeTest::waitForJavaLaunch(std::chrono::milliseconds limit) const {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (javaPid() < 0) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
 std::string BackgroundModeTest::javaWorkingDirectory() const {
   const auto lines = testsupport::splitLines(testsupport::readTextFile(records_ / "java-cwd"));
   if (lines.empty()) return "";

@@ -87,6 +87,9 @@ class BackgroundModeTest : public testing::Test {
   /// The arguments of the launch, one per line as the fake java wrote them.
   std::vector<std::string> javaArguments() const;
   bool javaLaunched() const;
+  /// Waits until the fake java has recorded a launch (under Wine that comes
+  /// after testar.exe has gone on); false after `limit`.
+  bool waitForJavaLaunch(std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
   /// Under Wine, the Windows path the fake java saw, as a path of this machine.
   std::string javaWorkingDirectory() const;
   /// The process ids of every launch so far, in order.

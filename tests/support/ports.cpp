@@ -1,6 +1,10 @@
 #include "support/ports.h"
 
+#include <condition_variable>
+#include <list>
+#include <mutex>
 #include <random>
+#include <thread>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -57,6 +61,54 @@ SilentTcpListener::~SilentTcpListener() { close(); }
 void SilentTcpListener::close() {
   boost::system::error_code ignored;
   socket_->acceptor.close(ignored);
+}
+
+struct MuteTcpListener::State {
+  net::io_context ioc;
+  net::ip::tcp::acceptor acceptor{ioc};
+  std::list<net::ip::tcp::socket> held;  // the accepted connections, kept open
+  std::mutex mutex;
+  std::condition_variable accepted;
+  int connections = 0;
+  std::thread loop;
+
+  void acceptNext() {
+    held.emplace_back(ioc);
+    acceptor.async_accept(held.back(), [this](const boost::system::error_code& ec) {
+      if (ec) return;  // closed
+      {
+        std::lock_guard lock(mutex);
+        ++connections;
+      }
+      accepted.notify_all();
+      acceptNext();
+    });
+  }
+};
+
+MuteTcpListener::MuteTcpListener() : state_(std::make_unique<State>()) {
+  boost::system::error_code ec;
+  const net::ip::tcp::endpoint endpoint(net::ip::address_v4::loopback(), 0);
+  state_->acceptor.open(endpoint.protocol(), ec);
+  if (!ec) state_->acceptor.bind(endpoint, ec);
+  if (!ec) state_->acceptor.listen(16, ec);
+  if (ec) {
+    ADD_FAILURE() << "cannot listen on the loopback interface: " << ec.message();
+    return;
+  }
+  port_ = state_->acceptor.local_endpoint().port();
+  state_->acceptNext();
+  state_->loop = std::thread([state = state_.get()] { state->ioc.run(); });
+}
+
+MuteTcpListener::~MuteTcpListener() {
+  state_->ioc.stop();
+  if (state_->loop.joinable()) state_->loop.join();
+}
+
+bool MuteTcpListener::waitForConnection(std::chrono::milliseconds limit) const {
+  std::unique_lock lock(state_->mutex);
+  return state_->accepted.wait_for(lock, limit, [this] { return state_->connections > 0; });
 }
 
 }  // namespace testsupport

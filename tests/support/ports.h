@@ -1,6 +1,7 @@
 // Loopback ports for tests.
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 namespace testsupport {
@@ -25,6 +26,26 @@ class SilentTcpListener {
  private:
   struct Socket;
   std::unique_ptr<Socket> socket_;
+  int port_ = 0;
+};
+
+/// A TCP socket listening on a free loopback port that accepts every
+/// connection and holds it open without a word: a peer that never answers,
+/// which tells the test when something has connected.
+class MuteTcpListener {
+ public:
+  MuteTcpListener();
+  ~MuteTcpListener();
+  MuteTcpListener(const MuteTcpListener&) = delete;
+  MuteTcpListener& operator=(const MuteTcpListener&) = delete;
+
+  int port() const { return port_; }
+  /// Waits until a connection has been accepted; false after `limit`.
+  bool waitForConnection(std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
   int port_ = 0;
 };
 

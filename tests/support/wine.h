@@ -16,5 +16,11 @@ inline constexpr char kNoMemoryLimit[] =
     "starts, so a limit on the Wine process's address space stops Wine before the program runs (below about "
     "1.7 GiB) or leaves the program's heap unbounded (above)";
 
+inline constexpr char kKilledDuringRootImport[] =
+    "Wine 8: a process ended while its crypt32 copies this machine's root certificates into the registry "
+    "(at its first use of the ROOT store: testar's first connection attempt) never releases the semaphore "
+    "that guards the copy, and every later process of the same Wine server that opens the store waits for "
+    "it for ever";
+
 }  // namespace wine8
 }  // namespace testsupport
