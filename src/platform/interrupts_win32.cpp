@@ -5,9 +5,12 @@
 // starts for each event). The first one does the registered work within its
 // limit; then, and at once for any later one, it stops the registered
 // process (its line, then TerminateProcess), then ends the harness as the
-// event would have: with status STATUS_CONTROL_C_EXIT for Ctrl-C and
-// Ctrl-Break; for the others Windows ends the process when the handlers
-// return.
+// event would have: for Ctrl-C and Ctrl-Break at once, with status
+// STATUS_CONTROL_C_EXIT, the run's own thread held still from before the
+// stop line, so that nothing of the run comes after that line (seeing the
+// signer gone, that thread printed its failed test and the summary, under
+// Wine on a loaded machine, before ExitProcess ended it); for the others
+// Windows ends the process when the handlers return.
 //
 // What gives no event (the harness killed from the Task Manager, say) still
 // ends the registered process: startProcess put it in the harness's job
@@ -38,6 +41,10 @@ std::mutex workMutex;
 std::function<void()> interruptWork;
 std::chrono::milliseconds workLimit{0};
 
+/// The run's own thread, the one that called prepareProcess().
+HANDLE runThread = nullptr;
+DWORD runThreadId = 0;
+
 BOOL WINAPI onConsoleEvent(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
@@ -54,6 +61,8 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
     if (interruptWork) (void)runWithin(interruptWork, workLimit);
   }
   std::lock_guard lock(registrationMutex);
+  const bool endsAtOnce = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+  if (endsAtOnce && runThread != nullptr && ::GetCurrentThreadId() != runThreadId) ::SuspendThread(runThread);
   if (stopProcess != nullptr) {
     const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
     if (stopLine != nullptr && output != nullptr && output != INVALID_HANDLE_VALUE) {
@@ -64,13 +73,21 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
     ::TerminateProcess(stopProcess, 1);
     stopProcess = nullptr;
   }
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ::ExitProcess(STATUS_CONTROL_C_EXIT);
+  if (endsAtOnce) ::ExitProcess(STATUS_CONTROL_C_EXIT);
   return FALSE;  // Windows ends the harness
 }
 
 }  // namespace
 
-void prepareProcess() { ::SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
+void prepareProcess() {
+  if (::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &runThread,
+                        THREAD_SUSPEND_RESUME, FALSE, 0)) {
+    runThreadId = ::GetCurrentThreadId();
+  } else {
+    runThread = nullptr;
+  }
+  ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
 
 void setInterruptWork(std::function<void()> work, std::chrono::milliseconds limit) {
   workArmed.store(false);
