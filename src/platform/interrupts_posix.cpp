@@ -43,11 +43,37 @@ sigset_t interruptSet() {
   return set;
 }
 
+// The run's own thread (the one that called prepareProcess()), and the
+// signal that holds it still once the harness is to end: its handler never
+// returns. Seeing the signer gone, that thread printed its failed test after
+// the stop line, on a loaded machine, before the harness ended.
+pthread_t runThread;
+std::atomic<bool> runThreadKnown{false};
+std::atomic<bool> runThreadHeld{false};
+int holdSignal() { return SIGRTMIN; }
+
+extern "C" void onHold(int) {
+  runThreadHeld.store(true);
+  for (;;) ::pause();
+}
+
+/// Holds the run's thread still, unless this is that thread; waits a moment
+/// at most for it. Async-signal-safe.
+void holdRunThread() {
+  if (!runThreadKnown.load() || ::pthread_equal(::pthread_self(), runThread)) return;
+  if (::pthread_kill(runThread, holdSignal()) != 0) return;
+  for (int i = 0; i < 1000 && !runThreadHeld.load(); ++i) {
+    const timespec pause{0, 100 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
 /// Prints the stop line and kills the registered process with its process
-/// group, once. Async-signal-safe.
+/// group, once, the run's thread held still first. Async-signal-safe.
 void stopRegistered() {
   const pid_t pid = stopPid.exchange(0);
   if (pid <= 0) return;
+  holdRunThread();
   const char* line = stopLine.load();
   if (line != nullptr) {
     (void)!::write(STDOUT_FILENO, line, stopLineLength.load());
@@ -116,6 +142,13 @@ void startWatcher() {
 }  // namespace
 
 void prepareProcess() {
+  struct sigaction hold {};
+  hold.sa_handler = onHold;
+  sigfillset(&hold.sa_mask);
+  if (::sigaction(holdSignal(), &hold, nullptr) == 0) {
+    runThread = ::pthread_self();
+    runThreadKnown.store(true);
+  }
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGCHLD, SIG_DFL);
   for (int signal : kInterrupts) {
