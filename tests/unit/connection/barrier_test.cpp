@@ -216,9 +216,13 @@ TEST_F(BarrierTest, ASignerThatAnswersPingsAtOnceGetsItsLateAnswerPastTheBarrier
   EXPECT_LT(Clock::now() - before, 300ms);
   EXPECT_TRUE(first.ended.ok()) << first.ended.message();
   EXPECT_THAT(first.surplus, IsEmpty());
-  std::this_thread::sleep_for(600ms);
+  // The late message, once it has come, waits to be taken.
   std::string waiting;
-  common::Result<bool> taken = conn_->takeWaitingMessage(waiting, Clock::now() + 1s);
+  common::Result<bool> taken = false;
+  for (const auto until = Clock::now() + 10s; taken.ok() && !taken.value() && Clock::now() < until;) {
+    std::this_thread::sleep_for(10ms);
+    taken = conn_->takeWaitingMessage(waiting, Clock::now() + 1s);
+  }
   ASSERT_TRUE(taken.ok()) << taken.message();
   EXPECT_TRUE(taken.value());
   EXPECT_EQ(waiting, "late");
