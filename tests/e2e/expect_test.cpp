@@ -12,6 +12,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::failureBlock;
 using e2e::RunTest;
 using e2e::scriptedEntry;
 using testing::Contains;
@@ -20,21 +21,6 @@ using testing::HasSubstr;
 using testing::MatchesRegex;
 using testing::Not;
 using testsupport::Element;
-
-/// The lines after the summary's closing separator, up to the final line.
-std::vector<std::string> failureBlock(const std::vector<std::string>& console) {
-  const std::string separator(52, '=');
-  std::vector<std::string> block;
-  int separators = 0;
-  for (const std::string& line : console) {
-    if (line == separator) {
-      ++separators;
-      continue;
-    }
-    if (separators == 3 && line.rfind("Testes concluídos", 0) != 0) block.push_back(line);
-  }
-  return block;
-}
 
 /// An entry whose request asks the stand-in for `reply`, with `fields` (",..." JSON members) added.
 std::string answering(const std::string& id, const std::string& reply, const std::string& fields) {

@@ -13,6 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using e2e::jsonString;
+using e2e::failureBlock;
 using e2e::RunTest;
 using e2e::scriptedEntry;
 using testing::Contains;
@@ -21,21 +22,6 @@ using testing::ElementsAreArray;
 using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
-
-/// The lines after the summary's closing separator, up to the final line.
-std::vector<std::string> failureBlock(const std::vector<std::string>& console) {
-  const std::string separator(52, '=');
-  std::vector<std::string> block;
-  int separators = 0;
-  for (const std::string& line : console) {
-    if (line == separator) {
-      ++separators;
-      continue;
-    }
-    if (separators == 3 && line.rfind("Testes concluídos", 0) != 0) block.push_back(line);
-  }
-  return block;
-}
 
 TEST_F(RunTest, FailedTestsAreListedWithTheirReasonAfterTheSummary) {
   const auto start = std::chrono::steady_clock::now();

@@ -107,6 +107,20 @@ std::string fatalLine(const testsupport::ProcessOutcome& outcome) {
   return lines.empty() ? "" : lines[0];
 }
 
+std::vector<std::string> failureBlock(const std::vector<std::string>& console) {
+  const std::string separator(52, '=');
+  std::vector<std::string> block;
+  int separators = 0;
+  for (const std::string& line : console) {
+    if (line == separator) {
+      ++separators;
+      continue;
+    }
+    if (separators == 3 && line.rfind("Testes concluídos", 0) != 0) block.push_back(line);
+  }
+  return block;
+}
+
 std::vector<std::string> summary(int total, int passed, int failed, const std::string& detailed,
                                  const std::string& synthetic) {
   return summary(total, passed, failed, {}, detailed, synthetic);

@@ -45,6 +45,9 @@ std::vector<std::string> consoleLines(const std::string& out);
 /// The one line of the run's error output, its date-time prefix removed (the
 /// test fails when there is not exactly one).
 std::string fatalLine(const testsupport::ProcessOutcome& outcome);
+/// The console lines after the summary's closing separator, up to the final
+/// "Testes concluídos" line: the failure list and what follows it.
+std::vector<std::string> failureBlock(const std::vector<std::string>& console);
 
 class RunTest : public testing::Test {
  protected:

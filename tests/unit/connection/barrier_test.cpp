@@ -25,23 +25,6 @@ using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-/// Hex of an unmasked server frame: `first` is the FIN bit and the opcode
-/// (0x81 a whole text message, 0x01 its first frame, 0x80 its last, 0x89 a
-/// ping, 0x8A a pong); the payload is under 126 bytes.
-std::string frameHex(unsigned first, const std::string& payload) {
-  std::string hex;
-  char byte[3];
-  std::snprintf(byte, sizeof byte, "%02x", first);
-  hex += byte;
-  std::snprintf(byte, sizeof byte, "%02x", static_cast<unsigned>(payload.size()));
-  hex += byte;
-  for (unsigned char c : payload) {
-    std::snprintf(byte, sizeof byte, "%02x", c);
-    hex += byte;
-  }
-  return hex;
-}
-
 /// What one exchange with a barrier found.
 struct Exchanged {
   std::string answer;

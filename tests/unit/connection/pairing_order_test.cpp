@@ -21,21 +21,6 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::IsEmpty;
 
-/// Hex of an unmasked server frame with FIN set: 0x81 text, 0x8A pong.
-std::string frameHex(unsigned first, const std::string& payload) {
-  std::string hex;
-  char byte[3];
-  std::snprintf(byte, sizeof byte, "%02x", first);
-  hex += byte;
-  std::snprintf(byte, sizeof byte, "%02x", static_cast<unsigned>(payload.size()));
-  hex += byte;
-  for (unsigned char c : payload) {
-    std::snprintf(byte, sizeof byte, "%02x", c);
-    hex += byte;
-  }
-  return hex;
-}
-
 /// What one exchange found, as the request exchange takes it.
 struct Exchanged {
   std::string answer;
