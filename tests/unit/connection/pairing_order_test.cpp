@@ -165,8 +165,9 @@ TEST_F(PairingOrderTest, AwaitingFindsNothingByItsTimeAndTheConnectionStaysAsItW
 TEST_F(PairingOrderTest, AwaitingTakesAMessageThatArrivesBeforeItsTimeWhole) {
   start();
   ASSERT_TRUE(conn_->setWriteDeadline(Clock::now() + 10s).ok());
-  ASSERT_TRUE(conn_->sendText(scripted(R"("reply":"abcdefghij","delayMs":300,"fragments":5)")).ok());
+  // Taken before the send: the stand-in's delay may start before the send returns.
   const Clock::time_point before = Clock::now();
+  ASSERT_TRUE(conn_->sendText(scripted(R"("reply":"abcdefghij","delayMs":300,"fragments":5)")).ok());
   std::string message;
   common::Result<bool> awaited = conn_->awaitMessage(message, before + 5s, before + 10s);
   ASSERT_TRUE(awaited.ok()) << awaited.message();
