@@ -32,17 +32,8 @@ struct Exchanged {
   common::Status ended;              // of the last take: ok when the pong ended it
 };
 
-class BarrierTest : public ConnectionTest {
+class BarrierTest : public StartedSignerTest {
  protected:
-  /// Starts a stand-in with `signerArgs` and opens a connection to it within `limit`.
-  void start(std::vector<std::string> signerArgs = {}, std::chrono::seconds limit = kTestLimit) {
-    signer_ = std::make_unique<testsupport::StandinSigner>(testsupport::serverCertificate(), std::move(signerArgs));
-    ASSERT_NE(signer_->port(), 0);
-    auto opened = SignerConnection::open(signer_->url(), limit);
-    ASSERT_TRUE(opened.ok()) << opened.message();
-    conn_ = std::move(opened).value();
-  }
-
   /// Sends `request`, reads its answer, sets the barrier and takes every
   /// message until its pong, by `finishBy`.
   Exchanged exchange(const std::string& request, Clock::duration finishBy = 10s) {
@@ -77,8 +68,6 @@ class BarrierTest : public ConnectionTest {
     return pings;
   }
 
-  std::unique_ptr<testsupport::StandinSigner> signer_;
-  std::unique_ptr<SignerConnection> conn_;
 };
 
 struct SurplusCase {

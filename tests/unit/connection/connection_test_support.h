@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 #include <string>
 
@@ -60,6 +61,22 @@ inline std::string loopbackUrl(int port, const std::string& path = "/signer/") {
 inline std::string scripted(const std::string& script) {
   return R"({"command":"test","standin":{)" + script + "}}";
 }
+
+/// A stand-in signer started by the test itself, with the arguments it needs.
+class StartedSignerTest : public ConnectionTest {
+ protected:
+  /// Starts a stand-in with `signerArgs` and opens a connection to it within `limit`.
+  void start(std::vector<std::string> signerArgs = {}, std::chrono::seconds limit = kTestLimit) {
+    signer_ = std::make_unique<testsupport::StandinSigner>(testsupport::serverCertificate(), std::move(signerArgs));
+    ASSERT_NE(signer_->port(), 0);
+    auto opened = SignerConnection::open(signer_->url(), limit);
+    ASSERT_TRUE(opened.ok()) << opened.message();
+    conn_ = std::move(opened).value();
+  }
+
+  std::unique_ptr<testsupport::StandinSigner> signer_;
+  std::unique_ptr<SignerConnection> conn_;
+};
 
 /// An open connection to a running stand-in signer.
 class ExchangeTest : public ConnectionTest {

@@ -28,17 +28,8 @@ struct Exchanged {
   std::vector<std::string> surplus;  // before the barrier's pong
 };
 
-class PairingOrderTest : public ConnectionTest {
+class PairingOrderTest : public StartedSignerTest {
  protected:
-  /// Starts a stand-in with `signerArgs` and opens a connection to it within `limit`.
-  void start(std::vector<std::string> signerArgs = {}, std::chrono::seconds limit = kTestLimit) {
-    signer_ = std::make_unique<testsupport::StandinSigner>(testsupport::serverCertificate(), std::move(signerArgs));
-    ASSERT_NE(signer_->port(), 0);
-    auto opened = SignerConnection::open(signer_->url(), limit);
-    ASSERT_TRUE(opened.ok()) << opened.message();
-    conn_ = std::move(opened).value();
-  }
-
   /// Sends `request`, reads its answer, sets the barrier, notes its order,
   /// and takes what comes until its pong.
   Exchanged exchange(const std::string& request) {
@@ -62,8 +53,6 @@ class PairingOrderTest : public ConnectionTest {
     }
   }
 
-  std::unique_ptr<testsupport::StandinSigner> signer_;
-  std::unique_ptr<SignerConnection> conn_;
 };
 
 TEST_F(PairingOrderTest, ASignerThatAnswersPingsInOrderHasEveryPongAfterItsAnswer) {
